@@ -1,0 +1,120 @@
+#include "app/rotu/cli.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace rotu::cli {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: rotu <command> ...\n"
+    "\n"
+    "  rotu dbf info FILE [--json]\n"
+    "  rotu dbf dump FILE [--json] [--ansi]\n"
+    "  rotu dbf create FILE --field NAME,TYPE,LEN,DEC [--field ...] "
+    "[--memo-type 0x83|0x8B|0xF5|0x8C]\n";
+
+struct Command {
+  const char* name;
+  int (*run)(const std::vector<std::string>& args, Context& context);
+};
+
+constexpr Command kCommands[] = {
+    {"dbf", &RunDbf},
+};
+
+}  // namespace
+
+Args::Args(const std::vector<std::string>& words, const std::vector<std::string>& flags) {
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
+      const std::string name = word.substr(2);
+      if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+        options_.emplace(name, "");
+      } else if (i + 1 < words.size()) {
+        options_.emplace(name, words[++i]);
+      } else {
+        throw UsageError("option --" + name + " needs a value");
+      }
+    } else {
+      positional_.push_back(word);
+    }
+  }
+}
+
+std::string Args::Positional(size_t index, const char* what) const {
+  if (index >= positional_.size()) throw UsageError(std::string("missing ") + what);
+  return positional_[index];
+}
+
+bool Args::Flag(const std::string& name) const { return options_.count(name) > 0; }
+
+std::optional<std::string> Args::Option(const std::string& name) const {
+  const auto it = options_.find(name);
+  if (it == options_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::vector<std::string> Args::Options(const std::string& name) const {
+  std::vector<std::string> values;
+  const auto range = options_.equal_range(name);
+  for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+  return values;
+}
+
+void Args::Allow(const std::vector<std::string>& known) const {
+  for (const auto& [name, value] : options_) {
+    if (std::find(known.begin(), known.end(), name) == known.end()) {
+      throw UsageError("unknown option --" + name);
+    }
+  }
+}
+
+long long ParseInt(const std::string& text, const char* what) {
+  errno = 0;
+  char* end = nullptr;
+  const long long value = std::strtoll(text.c_str(), &end, 0);
+  if (text.empty() || end == nullptr || *end != '\0' || errno != 0) {
+    throw UsageError(std::string("not a number for ") + what + ": " + text);
+  }
+  return value;
+}
+
+Context::Context() {
+  // An engine error ends the command the way the program ends: the error text and the detail
+  // (here on stderr), and the code as the exit status.
+  engine.SetHaltHandler([this](uint16_t code, const std::string& text, const std::string& detail) {
+    std::fprintf(err, "%s\n%s\n", text.c_str(), detail.c_str());
+    std::fflush(err);
+    throw Halt{ExitStatusForCode(code)};
+  });
+}
+
+int ExitStatusForCode(uint32_t code) { return (code >= 1 && code <= 255) ? static_cast<int>(code) : 1; }
+
+int Main(const std::vector<std::string>& args, Context& context) {
+  try {
+    if (args.empty() || args[0] == "--help" || args[0] == "help") {
+      std::fputs(kUsage, args.empty() ? context.err : context.out);
+      return args.empty() ? kExitUsage : 0;
+    }
+    for (const Command& command : kCommands) {
+      if (args[0] == command.name) {
+        return command.run(std::vector<std::string>(args.begin() + 1, args.end()), context);
+      }
+    }
+    throw UsageError("unknown command: " + args[0]);
+  } catch (const UsageError& e) {
+    std::fprintf(context.err, "rotu: %s\n\n%s", e.what(), kUsage);
+    return kExitUsage;
+  } catch (const Halt& halt) {
+    return halt.status;
+  } catch (const engine::EVerorError& e) {
+    std::fprintf(context.err, "%s\n", e.what());
+    return 1;
+  }
+}
+
+}  // namespace rotu::cli

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/table/engine.h"
+
+namespace rotu::cli {
+
+// Exit status of a command line that cannot be understood (sysexits' EX_USAGE).
+inline constexpr int kExitUsage = 64;
+
+// A command line the tool cannot carry out as given; main prints it and exits with kExitUsage.
+class UsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Thrown by the halt handler after an engine error has been printed; main ends with `status`.
+struct Halt {
+  int status;
+};
+
+// The parsed words after the subcommand: positional arguments and options. Options are
+// "--name value", or flags "--name"; an option may repeat.
+class Args {
+ public:
+  // `flags` lists the options that take no value.
+  Args(const std::vector<std::string>& words, const std::vector<std::string>& flags);
+
+  const std::vector<std::string>& positional() const { return positional_; }
+  std::string Positional(size_t index, const char* what) const;
+  bool Flag(const std::string& name) const;
+  std::optional<std::string> Option(const std::string& name) const;
+  std::vector<std::string> Options(const std::string& name) const;
+  // Fails with a UsageError naming any option not in `known` (flags included).
+  void Allow(const std::vector<std::string>& known) const;
+
+ private:
+  std::vector<std::string> positional_;
+  std::multimap<std::string, std::string> options_;
+};
+
+// Parses a whole decimal number, or fails with a UsageError naming `what`.
+long long ParseInt(const std::string& text, const char* what);
+
+// Everything a command needs: the engine (its halt handler prints and ends the command) and
+// the output streams.
+struct Context {
+  engine::Engine engine;
+  std::FILE* out = stdout;
+  std::FILE* err = stderr;
+  Context();
+};
+
+// The exit status for an engine error code: the code when it fits in 1..255, else 1.
+int ExitStatusForCode(uint32_t code);
+
+// Runs `rotu` with its arguments (without the program name); returns the exit status.
+int Main(const std::vector<std::string>& args, Context& context);
+
+// Subcommands.
+int RunDbf(const std::vector<std::string>& args, Context& context);
+
+}  // namespace rotu::cli

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace rotu::engine {
+
+// A progress window showing a bar of "|" characters (the index build's "Indexing ..." window).
+// The program implements it with a small window, `rotu` and the tests with something simpler.
+class ProgressView {
+ public:
+  virtual ~ProgressView() = default;
+  // Shows `text` at once (the view stays current during a long operation).
+  virtual void ShowText(const std::string& text) = 0;
+};
+
+// The user-visible messages of the engine besides errors: the dataset layer's message box and
+// the progress window. The program shows a modal box, `rotu` writes to stderr, tests record.
+class MessageService {
+ public:
+  virtual ~MessageService() = default;
+  // Shows a message (ANSI text) with one OK button.
+  virtual void ShowMessage(const std::string& ansi_text) = 0;
+  // Creates a progress window with a caption ("Progress" by default); may return nullptr.
+  virtual std::unique_ptr<ProgressView> CreateProgress(const std::string& caption) = 0;
+};
+
+// The 100-step bar: `Step` removes one "|" and, once the bar is empty, fills it again with 100,
+// then shows it.
+class Progress100 {
+ public:
+  // The bar starts full; creating it shows nothing yet.
+  explicit Progress100(std::unique_ptr<ProgressView> view);
+  void Step();
+  const std::string& bar() const { return bar_; }
+
+ private:
+  std::unique_ptr<ProgressView> view_;
+  std::string bar_;
+};
+
+// One argument of a formatted message.
+using FormatArg = std::variant<std::string, int64_t>;
+
+// Fills a format string the usual way: %s takes a text, %d a number, %% is a percent sign.
+// A placeholder without its argument is left as it stands.
+std::string FormatMessage(std::string_view format, const std::vector<FormatArg>& args);
+
+}  // namespace rotu::engine

@@ -1,0 +1,229 @@
+#include "platform/file.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/syscalls.h"
+#include "platform/tempfile.h"
+#include "support/holders.h"
+#include "support/temp_dir.h"
+
+namespace rotu::platform {
+namespace {
+
+using testing::HolderKind;
+using testing::TempDir;
+
+constexpr uint64_t kBase = 0x40000000;
+
+// Share modes and byte-range locks, with the other holder in this process and in a child.
+class FileSharingTest : public ::testing::TestWithParam<HolderKind> {
+ protected:
+  void SetUp() override {
+    path_ = dir_.File("table.dbf");
+    testing::WriteAll(path_, {'a', 'b', 'c'});
+    other_ = testing::MakeHolder(GetParam());
+  }
+  TempDir dir_;
+  std::string path_;
+  std::unique_ptr<testing::OtherHolder> other_;
+};
+
+TEST_P(FileSharingTest, DenyNoneOpensCoexistButKeepDenyAllOut) {
+  ASSERT_EQ(other_->Open(path_, kModeReadWriteDenyNone), kOk);
+  File mine;
+  EXPECT_EQ(File::Open(path_, kModeReadWriteDenyNone, mine), kOk);
+  mine.Close();
+  EXPECT_EQ(File::Open(path_, kModeReadWriteDenyAll, mine), kErrSharingViolation);
+  EXPECT_EQ(File::Open(path_, kModeReadOnlyDenyAll, mine), kErrSharingViolation);
+  EXPECT_FALSE(mine.IsOpen());
+  other_->Close();
+  EXPECT_EQ(File::Open(path_, kModeReadWriteDenyAll, mine), kOk);
+}
+
+TEST_P(FileSharingTest, DenyAllKeepsEveryOtherOpenOut) {
+  ASSERT_EQ(other_->Open(path_, kModeReadWriteDenyAll), kOk);
+  File mine;
+  for (uint8_t mode : {kModeReadWriteDenyNone, kModeReadOnlyDenyNone, kModeReadWriteDenyAll}) {
+    EXPECT_EQ(File::Open(path_, mode, mine), kErrSharingViolation) << int(mode);
+  }
+  // Creating (emptying) or deleting the file is refused too, and the file is untouched.
+  EXPECT_EQ(File::Create(path_, mine), kErrSharingViolation);
+  EXPECT_EQ(DeleteFile(path_), kErrSharingViolation);
+  EXPECT_EQ(testing::ReadAll(path_), (std::vector<uint8_t>{'a', 'b', 'c'}));
+  other_->Close();
+  EXPECT_EQ(File::Open(path_, kModeReadOnlyDenyNone, mine), kOk);
+}
+
+TEST_P(FileSharingTest, ByteRangeLocksExcludeOtherHandles) {
+  ASSERT_EQ(other_->Open(path_, kModeReadWriteDenyNone), kOk);
+  File mine;
+  ASSERT_EQ(File::Open(path_, kModeReadWriteDenyNone, mine), kOk);
+  ASSERT_EQ(other_->Lock(kBase + 100, 10), kOk);
+  EXPECT_EQ(mine.LockRange(kBase + 105, 1), kErrLockViolation);
+  EXPECT_EQ(mine.LockRange(kBase + 95, 6), kErrLockViolation);
+  EXPECT_EQ(mine.LockRange(kBase + 110, 5), kOk);  // adjacent, not overlapping
+  EXPECT_EQ(other_->Lock(kBase + 112, 1), kErrLockViolation);
+  ASSERT_EQ(other_->Unlock(kBase + 100, 10), kOk);
+  EXPECT_EQ(mine.LockRange(kBase + 100, 10), kOk);
+}
+
+TEST_P(FileSharingTest, ClosingAHandleDropsItsLocks) {
+  ASSERT_EQ(other_->Open(path_, kModeReadWriteDenyNone), kOk);
+  ASSERT_EQ(other_->Lock(kBase + 1, 1), kOk);
+  File mine;
+  ASSERT_EQ(File::Open(path_, kModeReadWriteDenyNone, mine), kOk);
+  EXPECT_EQ(mine.LockRange(kBase + 1, 1), kErrLockViolation);
+  other_->Close();
+  EXPECT_EQ(mine.LockRange(kBase + 1, 1), kOk);
+}
+
+INSTANTIATE_TEST_SUITE_P(Holders, FileSharingTest,
+                         ::testing::Values(HolderKind::kSameProcess, HolderKind::kChildProcess),
+                         [](const auto& info) { return testing::HolderName(info.param); });
+
+TEST(FileLockTest, ClosingAnotherHandleOfTheProcessKeepsMyLocks) {
+  // The property classic POSIX locks lack: closing *a* descriptor must not drop *my* locks.
+  TempDir dir;
+  const std::string path = dir.File("t.dbf");
+  testing::WriteAll(path, {'x'});
+  File mine;
+  ASSERT_EQ(File::Open(path, kModeReadWriteDenyNone, mine), kOk);
+  ASSERT_EQ(mine.LockRange(kBase + 40, 4), kOk);
+  {
+    File passerby;
+    ASSERT_EQ(File::Open(path, kModeReadOnlyDenyNone, passerby), kOk);
+  }
+  auto child = testing::MakeHolder(HolderKind::kChildProcess);
+  ASSERT_EQ(child->Open(path, kModeReadWriteDenyNone), kOk);
+  EXPECT_EQ(child->Lock(kBase + 40, 4), kErrLockViolation);
+}
+
+struct OpenErrorCase {
+  const char* name;
+  std::string (*make)(const TempDir& dir);
+  uint8_t mode;
+  OsError expected;
+};
+
+TEST(FileOpenTest, FailuresMapToWin32Codes) {
+  const OpenErrorCase cases[] = {
+      {"missing file", [](const TempDir& d) { return d.File("nothing.dbf"); },
+       kModeReadWriteDenyNone, kErrFileNotFound},
+      {"missing folder", [](const TempDir& d) { return d.File("no/such/x.dbf"); },
+       kModeReadWriteDenyNone, kErrPathNotFound},
+      {"a directory", [](const TempDir& d) { return d.path(); }, kModeReadOnlyDenyNone,
+       kErrAccessDenied},
+      {"a directory for writing", [](const TempDir& d) { return d.path(); },
+       kModeReadWriteDenyNone, kErrAccessDenied},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    File file;
+    EXPECT_EQ(File::Open(c.make(dir), c.mode, file), c.expected) << c.name;
+    EXPECT_FALSE(file.IsOpen()) << c.name;
+  }
+}
+
+TEST(FileOpenTest, ReadOnlyFileAskedForWriting) {
+  TempDir dir;
+  const std::string path = dir.File("ro.dbf");
+  testing::WriteAll(path, {'r'});
+  ::chmod(path.c_str(), 0444);
+  File file;
+  if (::geteuid() != 0) {
+    EXPECT_EQ(File::Open(path, kModeReadWriteDenyNone, file), kErrAccessDenied);
+  }
+  // The same refusal as the operating system gives it (root ignores permissions).
+  ScopedSyscall<int (*)(const char*, int, mode_t)> refuse(
+      &Syscalls::open, [](const char* p, int flags, mode_t m) {
+        if ((flags & O_ACCMODE) != O_RDONLY) {
+          errno = EACCES;
+          return -1;
+        }
+        return RealSyscalls().open(p, flags, m);
+      });
+  EXPECT_EQ(File::Open(path, kModeReadWriteDenyNone, file), kErrAccessDenied);
+  // Read-only use still works, and writing through it is refused.
+  ASSERT_EQ(File::Open(path, kModeReadOnlyDenyNone, file), kOk);
+  EXPECT_EQ(file.Write(0, "x", 1), kErrAccessDenied);
+  EXPECT_EQ(testing::ReadAll(path), std::vector<uint8_t>{'r'});
+}
+
+TEST(FileOpenTest, NamesResolveCaseInsensitively) {
+  TempDir dir;
+  testing::WriteAll(dir.File("DATOS_A.DBF"), {'1'});
+  File file;
+  ASSERT_EQ(File::Open(dir.File("datos_a.dbf"), kModeReadOnlyDenyNone, file), kOk);
+  EXPECT_EQ(file.path(), dir.File("DATOS_A.DBF"));
+  // Creating under another case rewrites the existing file rather than adding a second one.
+  ASSERT_EQ(File::Create(dir.File("Datos_A.dbf"), file), kOk);
+  EXPECT_EQ(file.path(), dir.File("DATOS_A.DBF"));
+}
+
+TEST(FileIoTest, ReadWriteSizeTruncateFlush) {
+  TempDir dir;
+  File file;
+  ASSERT_EQ(File::Create(dir.File("io.bin"), file), kOk);
+  ASSERT_EQ(file.Write(10, "hello", 5), kOk);
+  uint64_t size = 0;
+  ASSERT_EQ(file.Size(&size), kOk);
+  EXPECT_EQ(size, 15u);
+  char buf[8] = {};
+  size_t got = 0;
+  ASSERT_EQ(file.Read(12, buf, sizeof buf, &got), kOk);
+  EXPECT_EQ(got, 3u);
+  EXPECT_EQ(std::string(buf, got), "llo");
+  ASSERT_EQ(file.Truncate(11), kOk);
+  ASSERT_EQ(file.Size(&size), kOk);
+  EXPECT_EQ(size, 11u);
+  EXPECT_EQ(file.Flush(), kOk);
+}
+
+TEST(FileIoTest, FailedWritesReportTheirCause) {
+  TempDir dir;
+  File file;
+  ASSERT_EQ(File::Create(dir.File("full.bin"), file), kOk);
+  {
+    ScopedSyscall<ssize_t (*)(int, const void*, size_t, off_t)> full(
+        &Syscalls::pwrite, [](int, const void*, size_t, off_t) -> ssize_t {
+          errno = ENOSPC;
+          return -1;
+        });
+    EXPECT_EQ(file.Write(0, "abc", 3), kErrDiskWrite);
+  }
+  {
+    ScopedSyscall<int (*)(int)> flush(&Syscalls::fsync, [](int) {
+      errno = EIO;
+      return -1;
+    });
+    EXPECT_EQ(file.Flush(), kErrDiskWrite);
+  }
+  {
+    // A write that makes no progress must not loop forever.
+    ScopedSyscall<ssize_t (*)(int, const void*, size_t, off_t)> stuck(
+        &Syscalls::pwrite, [](int, const void*, size_t, off_t) -> ssize_t { return 0; });
+    EXPECT_EQ(file.Write(0, "abc", 3), kErrDiskWrite);
+  }
+}
+
+TEST(TempFileTest, NamesAreNewAndCarryThePrefix) {
+  TempDir dir;
+  std::string first;
+  std::string second;
+  File a;
+  File b;
+  ASSERT_EQ(CreateTempFile(dir.path(), "TZP", ".TMP", &first, a), kOk);
+  ASSERT_EQ(CreateTempFile(dir.path(), "TZP", ".TMP", &second, b), kOk);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(dir.File("TZP"), 0), 0u);
+  EXPECT_TRUE(FileExists(first));
+  EXPECT_TRUE(FileExists(second));
+}
+
+}  // namespace
+}  // namespace rotu::platform

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the Debian packages ROTULAN needs to build, test, fuzz and benchmark.
+# Idempotent and quiet: does nothing when every package is already there.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  clang libclang-rt-14-dev          # fuzz targets (libFuzzer)
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsqlite3-dev                    # scanner collector file
+  qt6-base-dev qt6-qpa-plugins      # windows, printing, PDF/PNG rendering
+  fonts-liberation                  # metric-compatible Arial for layouts
+  zbar-tools poppler-utils          # barcode decoding and PDF pages in tests
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { $sudo apt-get update -qq && \
+       $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
