@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/table/dates.h"
 #include "engine/table/errors.h"
 #include "engine/table/messages.h"
 #include "platform/clock.h"
@@ -29,6 +30,8 @@ struct EngineSettings {
   // Block size of new memo files.
   uint16_t memo_block_size = 512;
   bool index_maintenance_on_replace = true;
+  // Date format, century, pivot and number separators.
+  DateSettings dates;
 };
 
 // The error state: one per engine.
