@@ -164,6 +164,18 @@ OsError File::Flush() {
   return kOk;
 }
 
+OsError File::ChangeShareMode(uint8_t mode) {
+  if (fd_ < 0) return kErrInvalidHandle;
+  const bool exclusive = ModeDeniesOthers(mode);
+  const int err =
+      OfdLock(fd_, exclusive && fd_writable_ ? F_WRLCK : F_RDLCK, kShareByteOffset, 1);
+  if (err != 0) {
+    return (err == EAGAIN || err == EACCES) ? kErrSharingViolation : MapErrno(err, IoKind::kOpen);
+  }
+  mode_ = static_cast<uint8_t>((mode & 0xF0) | (mode_ & 0x0F));
+  return kOk;
+}
+
 OsError File::LockRange(uint64_t offset, uint64_t length) {
   if (fd_ < 0) return kErrInvalidHandle;
   const int err = OfdLock(fd_, fd_writable_ ? F_WRLCK : F_RDLCK, offset, length);

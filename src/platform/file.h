@@ -77,6 +77,9 @@ class File {
   OsError Size(uint64_t* size) const;
   OsError Truncate(uint64_t size);
   OsError Flush();
+  // Changes the sharing of an open handle in place (deny-none <-> deny-all), keeping the handle
+  // and its locks: 32 when another handle has the file open and deny-all was asked for.
+  OsError ChangeShareMode(uint8_t mode);
   // Non-blocking exclusive lock of a byte range; 33 when another handle holds any of it.
   OsError LockRange(uint64_t offset, uint64_t length);
   OsError UnlockRange(uint64_t offset, uint64_t length);

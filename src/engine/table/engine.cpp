@@ -2,15 +2,38 @@
 
 #include <utility>
 
+#include "engine/table/workarea.h"
+
 namespace rotu::engine {
 
 Engine::Engine() = default;
-Engine::~Engine() = default;
 
-void Engine::ReportError(uint32_t code, std::string detail) {
+Engine::~Engine() { Shutdown(); }
+
+void Engine::Shutdown() {
+  const bool was_reporting = SetErrorReporting(false);
+  for (int n = 1; n <= kWorkAreaSlots; ++n) {
+    if (!areas_[static_cast<size_t>(n)]) continue;
+    current_area_ = n;
+    try {
+      USE(*this, "");
+    } catch (...) {
+      // The program is ending: a failure to close one table must not keep the others open.
+      areas_[static_cast<size_t>(n)].reset();
+    }
+  }
+  current_area_ = 1;
+  SetErrorReporting(was_reporting);
+}
+
+void Engine::RecordError(uint32_t code, std::string detail) {
   errors_.current = static_cast<uint16_t>(code);
   errors_.last_reported = static_cast<uint16_t>(code);
   errors_.last_detail = std::move(detail);
+}
+
+void Engine::ReportError(uint32_t code, std::string detail) {
+  RecordError(code, std::move(detail));
   if (errors_.reporting) HandleError();
 }
 

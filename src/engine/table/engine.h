@@ -1,12 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/table/dates.h"
 #include "engine/table/errors.h"
+#include "engine/table/hooks.h"
 #include "engine/table/messages.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -32,7 +35,17 @@ struct EngineSettings {
   bool index_maintenance_on_replace = true;
   // Date format, century, pivot and number separators.
   DateSettings dates;
+  // Lock attempts: retries after the first failure, the wait between them, and a callback
+  // that may start the count again once they are used up. The system keeps the defaults: each
+  // lock is attempted once.
+  int lock_retry_count = 0;
+  uint32_t lock_retry_delay_ms = 0;
+  std::function<bool()> lock_retry_permission;
+  // Record locks one area may hold (0: no limit).
+  uint16_t record_lock_limit = 0;
 };
+
+struct WorkArea;
 
 // The error state: one per engine.
 struct ErrorState {
@@ -68,6 +81,8 @@ class Engine {
   // The one entry point for reporting a failure: records code and detail, then, when reporting
   // is on, acts on it (HandleError).
   void ReportError(uint32_t code, std::string detail);
+  // Records code and detail as a report does, without acting on them.
+  void RecordError(uint32_t code, std::string detail);
   // Acts on the recorded error: nothing when halted or when the current code is 0; in raise
   // mode throws EVerorError; otherwise sets the halted flag and calls the halt handler. Without
   // an installed handler it throws EVerorError, so an error is never silently dropped.
@@ -84,6 +99,17 @@ class Engine {
   const ErrorState& error_state() const { return errors_; }
   bool halted() const { return errors_.halted; }
   void SetHaltHandler(HaltHandler handler) { halt_handler_ = std::move(handler); }
+
+  // --- Work areas (workarea.h has the operations) ---------------------------------------------
+  // Slot n (1..35) of the work-area table; nullptr when empty.
+  std::unique_ptr<WorkArea>& area_slot(int n) { return areas_[static_cast<size_t>(n)]; }
+  int current_area() const { return current_area_; }
+  void set_current_area(int n) { current_area_ = n; }
+  // Closes every work area (the end of the program); reports made meanwhile are ignored.
+  void Shutdown();
+
+  IndexHooks index_hooks;
+  ExprHooks expr_hooks;
 
   // --- Code pages ---------------------------------------------------------------------------
   const platform::OemAnsiTables& codepages() const { return *codepages_; }
@@ -105,6 +131,8 @@ class Engine {
  private:
   ErrorState errors_;
   HaltHandler halt_handler_;
+  std::array<std::unique_ptr<WorkArea>, 36> areas_;
+  int current_area_ = 1;
   const platform::OemAnsiTables* codepages_ = &platform::OemAnsiTables::Default();
   MessageService* messages_ = nullptr;
 };

@@ -26,6 +26,7 @@ enum ErrorCode : uint16_t {
   kErrMemoAlreadyOpen = 1007,
   kErrMemoLock = 1017,
   kErrMemoUnlock = 1018,
+  kErrMemoOperation = 1019,
   kErrInvalidOperation = 1103,
   kErrRecordNotLocked = 1200,
   kErrFileNotLocked = 1201,
