@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
-tools/build.sh build-release -DCMAKE_BUILD_TYPE=Release >/dev/null
+tools/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DROTU_TESTS=OFF >/dev/null
 rotu=build-release/src/app/rotu/rotu
 demo=$(mktemp -d "${TMPDIR:-/tmp}/rotulan-demo-XXXXXX")
 

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/codepage.h"
+
 namespace rotu::cli {
 namespace {
 
@@ -11,9 +13,18 @@ constexpr const char* kUsage =
     "usage: rotu <command> ...\n"
     "\n"
     "  rotu dbf info FILE [--json]\n"
-    "  rotu dbf dump FILE [--json] [--ansi]\n"
+    "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted]\n"
     "  rotu dbf create FILE --field NAME,TYPE,LEN,DEC [--field ...] "
-    "[--memo-type 0x83|0x8B|0xF5|0x8C]\n";
+    "[--memo-type 0x83|0x8B|0xF5|0x8C]\n"
+    "  rotu dbf append FILE --set FIELD=VALUE [...] [--ansi]\n"
+    "  rotu dbf replace FILE --recno N --set FIELD=VALUE [...] [--ansi]\n"
+    "  rotu dbf delete FILE --recno N\n"
+    "  rotu dbf recall FILE --recno N\n"
+    "  rotu dbf zap FILE\n"
+    "  rotu dbf copy-structure FILE TARGET\n"
+    "  rotu dbf lock FILE (--recno N | --append) --hold SECONDS\n"
+    "\n"
+    "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD.\n";
 
 struct Command {
   const char* name;
@@ -82,7 +93,28 @@ long long ParseInt(const std::string& text, const char* what) {
   return value;
 }
 
-Context::Context() {
+namespace {
+
+// The engine's messages on stderr (ANSI text decoded to UTF-8).
+class StderrMessages : public engine::MessageService {
+ public:
+  explicit StderrMessages(Context& context) : context_(context) {}
+  void ShowMessage(const std::string& ansi_text) override {
+    const std::string text = platform::ToUtf8(context_.engine.codepages().ansi(), ansi_text);
+    std::fprintf(context_.err, "%s\n", text.c_str());
+  }
+  std::unique_ptr<engine::ProgressView> CreateProgress(const std::string&) override {
+    return nullptr;
+  }
+
+ private:
+  Context& context_;
+};
+
+}  // namespace
+
+Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
+  engine.SetMessageService(messages.get());
   // An engine error ends the command the way the program ends: the error text and the detail
   // (here on stderr), and the code as the exit status.
   engine.SetHaltHandler([this](uint16_t code, const std::string& text, const std::string& detail) {
@@ -107,7 +139,7 @@ int Main(const std::vector<std::string>& args, Context& context) {
     }
     throw UsageError("unknown command: " + args[0]);
   } catch (const UsageError& e) {
-    std::fprintf(context.err, "rotu: %s\n\n%s", e.what(), kUsage);
+    std::fprintf(context.err, "rotu: %s\n(rotu --help lists the commands)\n", e.what());
     return kExitUsage;
   } catch (const Halt& halt) {
     return halt.status;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,7 @@ struct Context {
   engine::Engine engine;
   std::FILE* out = stdout;
   std::FILE* err = stderr;
+  std::unique_ptr<engine::MessageService> messages;
   Context();
 };
 

@@ -1,17 +1,26 @@
 // rotu dbf: inspect, dump and create table files.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/rotu/cli.h"
 #include "app/rotu/json.h"
+#include "engine/table/dates.h"
 #include "engine/table/dbf.h"
+#include "engine/table/workarea.h"
+#include "platform/clock.h"
 #include "platform/codepage.h"
 
 namespace rotu::cli {
 namespace {
 
 using engine::DbfFile;
+
+// USE takes options after the file name; a name is passed as it is (a name containing
+// " ALIAS " or " EXCLUSIVE" is not supported).
+std::string QuoteForUse(const std::string& file) { return file; }
 
 const char* VersionName(uint8_t version) {
   switch (version) {
@@ -94,33 +103,34 @@ int Info(const Args& args, Context& context) {
 }
 
 int Dump(const Args& args, Context& context) {
-  args.Allow({"json", "ansi"});
-  DbfFile dbf;
-  OpenForReading(context, args.Positional(1, "FILE"), dbf);
-  const auto& pages = context.engine.codepages();
+  args.Allow({"json", "ansi", "skip-deleted"});
+  engine::Engine& e = context.engine;
+  const auto& pages = e.codepages();
   const int codepage = args.Flag("ansi") ? pages.ansi() : pages.oem();
+  // Read-only and shared, with the text left as stored: it is decoded below.
+  e.settings.ansi = true;
+  e.settings.open_mode_override = platform::kModeReadOnlyDenyNone;
+  engine::USE(e, QuoteForUse(args.Positional(1, "FILE")));
+  engine::WorkArea& area = *engine::CurrentWorkArea(e);
+  engine::SetIgnoreDel(e, args.Flag("skip-deleted"));
   const bool json = args.Flag("json");
   FILE* out = context.out;
   if (!json) {
     std::fprintf(out, "RECNO\tDEL");
-    for (const auto& f : dbf.fields) std::fprintf(out, "\t%s", f.name.c_str());
+    for (const auto& f : area.dbf.fields) std::fprintf(out, "\t%s", f.name.c_str());
     std::fprintf(out, "\n");
   }
-  // Shared tables are read as far as the file goes: other stations may have appended records
-  // without rewriting the header yet.
-  const int32_t count = engine::CountRecordsFromSize(dbf);
-  dbf.record_count = count;
-  for (int32_t n = 1; n <= count; ++n) {
-    engine::GetDbfRecord(context.engine, dbf, n);
-    const bool deleted = dbf.record[0] == engine::kRecordDeleted;
+  for (engine::GoTop(e); !engine::dEOF(e); engine::SKIP(e, 1)) {
+    const auto& record = area.dbf.record;
+    const bool deleted = record[0] == engine::kRecordDeleted;
+    const int32_t n = engine::RecNo(e);
     if (json) {
       std::fprintf(out, "{\"recno\": %d, \"deleted\": %s", n, deleted ? "true" : "false");
     } else {
       std::fprintf(out, "%d\t%s", n, deleted ? "*" : "");
     }
-    for (const auto& f : dbf.fields) {
-      const std::string stored(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
-                               f.length);
+    for (const auto& f : area.dbf.fields) {
+      const std::string stored(reinterpret_cast<const char*>(record.data()) + f.offset, f.length);
       const std::string text = platform::ToUtf8(codepage, stored);
       if (json) {
         std::fprintf(out, ", %s: %s", JsonString(f.name).c_str(), JsonString(text).c_str());
@@ -130,7 +140,7 @@ int Dump(const Args& args, Context& context) {
     }
     std::fprintf(out, json ? "}\n" : "\n");
   }
-  engine::CloseDbf(context.engine, dbf);
+  engine::USE(e, "");
   return 0;
 }
 
@@ -173,14 +183,213 @@ int Create(const Args& args, Context& context) {
   return 0;
 }
 
+// Opens FILE shared in area 1 (a failure halts through the engine).
+engine::WorkArea& UseTable(Context& context, const Args& args) {
+  engine::Engine& e = context.engine;
+  e.settings.ansi = args.Flag("ansi");
+  engine::USE(e, QuoteForUse(args.Positional(1, "FILE")));
+  return *engine::CurrentWorkArea(e);
+}
+
+int32_t RecnoOption(const Args& args) {
+  const auto text = args.Option("recno");
+  if (!text) throw UsageError("--recno N is needed");
+  return static_cast<int32_t>(ParseInt(*text, "--recno"));
+}
+
+// Goes to record N, or fails with a usage error when the table has no such record.
+void GoToRecord(Context& context, int32_t n) {
+  engine::Engine& e = context.engine;
+  if (n < 1 || n > engine::RecCount(e)) {
+    throw UsageError("no record " + std::to_string(n) + " (the table has " +
+                     std::to_string(engine::RecCount(e)) + ")");
+  }
+  engine::GO(e, n);
+}
+
+// Stores FIELD=VALUE assignments (UTF-8 text) into the current record's typed buffer.
+void ApplyAssignments(Context& context, const Args& args) {
+  engine::Engine& e = context.engine;
+  engine::WorkArea& area = *engine::CurrentWorkArea(e);
+  const int ansi_page = e.codepages().ansi();
+  for (const std::string& assignment : args.Options("set")) {
+    const size_t eq = assignment.find('=');
+    if (eq == std::string::npos) throw UsageError("--set wants FIELD=VALUE: " + assignment);
+    const std::string name = assignment.substr(0, eq);
+    const std::string value = assignment.substr(eq + 1);
+    const int n = engine::FieldNo(e, name);
+    if (n == 0) throw UsageError("no field " + name + " in " + area.dbf.file_name);
+    const engine::FieldDesc& f = area.dbf.fields[static_cast<size_t>(n - 1)];
+    switch (f.type) {
+      case 'C': {
+        size_t missing = 0;
+        const std::string text = platform::FromUtf8(ansi_page, value, &missing);
+        if (missing > 0) throw UsageError(name + ": characters the table cannot store: " + value);
+        area.typed.SetText(n, text, f.length);
+        break;
+      }
+      case 'N':
+      case 'F': {
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        if (value.empty() || end == nullptr || *end != '\0') {
+          throw UsageError(name + ": not a number: " + value);
+        }
+        if (f.decimals > 0) {
+          area.typed.SetDouble(n, number);
+        } else {
+          if (number != static_cast<double>(static_cast<int64_t>(number)) ||
+              number < -2147483648.0 || number > 2147483647.0) {
+            throw UsageError(name + ": not a whole number that fits the field: " + value);
+          }
+          area.typed.SetInteger(n, static_cast<int32_t>(number));
+        }
+        break;
+      }
+      case 'D': {
+        const std::string stored = value.empty() ? std::string(8, ' ') : value;
+        if (!value.empty() &&
+            (value.size() != 8 || engine::DtosToJulian(value) == engine::kBlankDate)) {
+          throw UsageError(name + ": not a date YYYYMMDD: " + value);
+        }
+        area.typed.SetText(n, engine::DtosToDtoc(e.settings.dates, stored), 10);
+        break;
+      }
+      case 'L': {
+        const std::string v = value.empty() ? "" : std::string(1, value[0]);
+        if (v != "T" && v != "t" && v != "Y" && v != "y" && v != "F" && v != "f" && v != "N" &&
+            v != "n") {
+          throw UsageError(name + ": not a logical (T, F, Y, N): " + value);
+        }
+        area.typed.SetLogical(n, v == "T" || v == "t" || v == "Y" || v == "y");
+        break;
+      }
+      default:
+        throw UsageError(name + ": memo fields cannot be set from the command line yet");
+    }
+  }
+}
+
+int LockFailed(Context& context, const char* operation) {
+  context.engine.ShowEngineMessage("Lock failed [%s]", {std::string(operation)});
+  return 1;
+}
+
+int AppendRecord(const Args& args, Context& context) {
+  args.Allow({"set", "ansi"});
+  engine::Engine& e = context.engine;
+  UseTable(context, args);
+  if (!engine::ALock(e)) return LockFailed(context, "Insert");
+  engine::ClearRecord(e);
+  ApplyAssignments(context, args);
+  const bool ok = engine::Append(e);
+  const int32_t n = engine::RecNo(e);
+  engine::Unlock(e);
+  engine::USE(e, "");
+  if (!ok) return 1;
+  std::fprintf(context.out, "appended record %d\n", n);
+  return 0;
+}
+
+int ReplaceRecord(const Args& args, Context& context) {
+  args.Allow({"set", "recno", "ansi"});
+  engine::Engine& e = context.engine;
+  UseTable(context, args);
+  const int32_t n = RecnoOption(args);
+  GoToRecord(context, n);
+  if (!engine::RLock(e)) return LockFailed(context, "Post");
+  // The record as it is now (after the lock), then the changes.
+  engine::SKIP(e, 0);
+  ApplyAssignments(context, args);
+  const bool ok = engine::Replace(e);
+  engine::Unlock(e);
+  engine::USE(e, "");
+  if (!ok) return 1;
+  std::fprintf(context.out, "replaced record %d\n", n);
+  return 0;
+}
+
+int MarkRecord(const Args& args, Context& context, bool deleted) {
+  args.Allow({"recno"});
+  engine::Engine& e = context.engine;
+  UseTable(context, args);
+  const int32_t n = RecnoOption(args);
+  GoToRecord(context, n);
+  if (!engine::RLock(e)) return LockFailed(context, deleted ? "Delete" : "Restore");
+  const bool ok = deleted ? engine::DeleteRec(e) : engine::RecallRec(e);
+  engine::Unlock(e);
+  engine::USE(e, "");
+  if (!ok) return 1;
+  std::fprintf(context.out, "%s record %d\n", deleted ? "deleted" : "recalled", n);
+  return 0;
+}
+
+int ZapTable(const Args& args, Context& context) {
+  args.Allow({});
+  engine::Engine& e = context.engine;
+  UseTable(context, args);
+  const std::string file = engine::CurrentWorkArea(e)->dbf.file_name;
+  const bool ok = engine::Zap(e);
+  engine::USE(e, "");
+  if (!ok) {
+    std::fprintf(context.err, "%s is open at another station: nothing was removed\n", file.c_str());
+    return 1;
+  }
+  std::fprintf(context.out, "zapped %s\n", file.c_str());
+  return 0;
+}
+
+int CopyStructure(const Args& args, Context& context) {
+  args.Allow({});
+  engine::Engine& e = context.engine;
+  const std::string target = args.Positional(2, "TARGET");
+  UseTable(context, args);
+  const bool ok = engine::CopyStruTo(e, target);
+  engine::USE(e, "");
+  if (!ok) return 1;
+  std::fprintf(context.out, "created %s\n", target.c_str());
+  return 0;
+}
+
+int HoldLock(const Args& args, Context& context) {
+  args.Allow({"recno", "append", "hold"});
+  engine::Engine& e = context.engine;
+  const auto hold = args.Option("hold");
+  if (!hold) throw UsageError("--hold SECONDS is needed");
+  const long long seconds = ParseInt(*hold, "--hold");
+  if (seconds < 0) throw UsageError("--hold must not be negative");
+  const bool append = args.Flag("append");
+  if (append == args.Option("recno").has_value()) throw UsageError("give --recno N or --append");
+  UseTable(context, args);
+  if (append) {
+    if (!engine::ALock(e)) return LockFailed(context, "Insert");
+  } else {
+    GoToRecord(context, RecnoOption(args));
+    if (!engine::RLock(e)) return LockFailed(context, "Post");
+  }
+  std::fprintf(context.out, "locked\n");
+  std::fflush(context.out);
+  platform::SleepMs(static_cast<uint32_t>(std::min<long long>(seconds, 86400) * 1000));
+  engine::Unlock(e);
+  engine::USE(e, "");
+  return 0;
+}
+
 }  // namespace
 
 int RunDbf(const std::vector<std::string>& words, Context& context) {
-  const Args args(words, {"json", "ansi"});
-  const std::string action = args.Positional(0, "dbf action (info, dump, create)");
+  const Args args(words, {"json", "ansi", "skip-deleted", "append"});
+  const std::string action = args.Positional(0, "dbf action");
   if (action == "info") return Info(args, context);
   if (action == "dump") return Dump(args, context);
   if (action == "create") return Create(args, context);
+  if (action == "append") return AppendRecord(args, context);
+  if (action == "replace") return ReplaceRecord(args, context);
+  if (action == "delete") return MarkRecord(args, context, true);
+  if (action == "recall") return MarkRecord(args, context, false);
+  if (action == "zap") return ZapTable(args, context);
+  if (action == "copy-structure") return CopyStructure(args, context);
+  if (action == "lock") return HoldLock(args, context);
   throw UsageError("unknown dbf action: " + action);
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/table/dbf.h"
+
+namespace rotu::bench {
+
+// The POS article file's 51 fields (record length 572).
+std::vector<engine::FieldDef> ArticleFields();
+// A six-field article table comparable with other engines (record length 120): codigo N(6,0),
+// referencia C(13), descripcio C(80), familia N(3,0), existencia N(8,2), pvp_eu N(9,2).
+std::vector<engine::FieldDef> ShortArticleFields();
+
+// Writes a new table of `count` generated articles (deterministic for a seed): sequential codes,
+// valid EAN-13 references, Spanish descriptions with accents in code page 850, families 1..99,
+// stock including zero and negative, about 1% deleted records. Fields the generator does not
+// know are left blank. Returns false when the file cannot be written.
+bool GenerateArticles(const std::string& path, const std::vector<engine::FieldDef>& fields,
+                      int32_t count, uint32_t seed = 1);
+
+// Seconds of a steady clock, for timing.
+double Now();
+
+}  // namespace rotu::bench

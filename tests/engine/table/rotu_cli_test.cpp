@@ -1,0 +1,152 @@
+// The rotu command line, run in this process (and once as its own program for the second
+// station of the lock test).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "app/rotu/cli.h"
+#include "support/temp_dir.h"
+
+namespace rotu::cli {
+namespace {
+
+struct RunResult {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+RunResult Rotu(std::vector<std::string> args) {
+  char* out_buf = nullptr;
+  size_t out_size = 0;
+  char* err_buf = nullptr;
+  size_t err_size = 0;
+  Context context;
+  context.out = open_memstream(&out_buf, &out_size);
+  context.err = open_memstream(&err_buf, &err_size);
+  const int status = Main(args, context);
+  std::fclose(context.out);
+  std::fclose(context.err);
+  RunResult run{status, std::string(out_buf, out_size), std::string(err_buf, err_size)};
+  std::free(out_buf);
+  std::free(err_buf);
+  return run;
+}
+
+std::string RotuBinary() { return std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu"; }
+
+class RotuCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table = dir.File("art.dbf");
+    ASSERT_EQ(Rotu({"dbf", "create", table, "--field", "CODIGO,N,6,0", "--field", "NOMBRE,C,12",
+                    "--field", "PVP,N,8,2", "--field", "ALTA,D", "--field", "ACTIVO,L"})
+                  .status,
+              0);
+  }
+  rotu::testing::TempDir dir;
+  std::string table;
+};
+
+TEST_F(RotuCliTest, CreateAndInfo) {
+  const RunResult info = Rotu({"dbf", "info", table, "--json"});
+  ASSERT_EQ(info.status, 0) << info.err;
+  EXPECT_NE(info.out.find("\"version\": 3,"), std::string::npos) << info.out;
+  EXPECT_NE(info.out.find("\"records_header\": 0, \"records_size\": 0, \"header_length\": 193, "
+                          "\"record_length\": 36"),
+            std::string::npos)
+      << info.out;
+  EXPECT_NE(info.out.find("{\"name\": \"ALTA\", \"type\": \"D\", \"length\": 8, \"decimals\": 0, "
+                          "\"offset\": 27}"),
+            std::string::npos)
+      << info.out;
+}
+
+TEST_F(RotuCliTest, EditingRoundTrip) {
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=7", "--set", "NOMBRE=Caña Ñandú",
+                  "--set", "PVP=12.5", "--set", "ALTA=20141231", "--set", "ACTIVO=y"})
+                .out,
+            "appended record 1\n");
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=8"}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "replace", table, "--recno", "2", "--set", "PVP=-0.5"}).out,
+            "replaced record 2\n");
+  EXPECT_EQ(Rotu({"dbf", "delete", table, "--recno", "2"}).status, 0);
+  const RunResult all = Rotu({"dbf", "dump", table, "--json"});
+  EXPECT_EQ(all.out,
+            "{\"recno\": 1, \"deleted\": false, \"CODIGO\": \"     7\", \"NOMBRE\": \"Caña Ñandú  \", "
+            "\"PVP\": \"   12.50\", \"ALTA\": \"20141231\", \"ACTIVO\": \"T\"}\n"
+            "{\"recno\": 2, \"deleted\": true, \"CODIGO\": \"     8\", \"NOMBRE\": \"            \", "
+            "\"PVP\": \"   -0.50\", \"ALTA\": \"        \", \"ACTIVO\": \"F\"}\n");
+  EXPECT_EQ(Rotu({"dbf", "dump", table, "--skip-deleted"}).out,
+            "RECNO\tDEL\tCODIGO\tNOMBRE\tPVP\tALTA\tACTIVO\n"
+            "1\t\t     7\tCaña Ñandú  \t   12.50\t20141231\tT\n");
+  // Stored as code page 850: ñ is 0xA4.
+  const auto bytes = rotu::testing::ReadAll(table);
+  EXPECT_EQ(bytes[193 + 1 + 6 + 2], 0xA4);
+  EXPECT_EQ(Rotu({"dbf", "recall", table, "--recno", "2"}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "copy-structure", table, dir.File("copy.dbf")}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "zap", table}).out, "zapped " + table + "\n");
+  EXPECT_EQ(rotu::testing::ReadAll(table).size(), 194u);
+}
+
+TEST_F(RotuCliTest, BadValuesAndFilesWriteNothing) {
+  const auto before = rotu::testing::ReadAll(table);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"dbf", "append", table, "--set", "CODIGO=x"}, 64, "rotu: CODIGO: not a number: x\n"},
+      {{"dbf", "append", table, "--set", "CODIGO=1.5"}, 64,
+       "rotu: CODIGO: not a whole number that fits the field: 1.5\n"},
+      {{"dbf", "append", table, "--set", "ALTA=20130229"}, 64, "rotu: ALTA: not a date YYYYMMDD: 20130229\n"},
+      {{"dbf", "append", table, "--set", "NOMBRE=€€ and ☃"}, 64,
+       "rotu: NOMBRE: characters the table cannot store: €€ and ☃\n"},
+      {{"dbf", "append", table, "--set", "NADA=1"}, 64, "rotu: no field NADA in " + table + "\n"},
+      {{"dbf", "replace", table, "--recno", "5", "--set", "CODIGO=1"}, 64,
+       "rotu: no record 5 (the table has 0)\n"},
+      {{"dbf", "frobnicate"}, 64, "rotu: unknown dbf action: frobnicate\n"},
+      {{"dbf", "dump", dir.File("nada.dbf")}, 2,
+       "Error # 2 (File not found)\nFailure to open " + dir.File("nada.dbf") + " [USE/OpenDbf]\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Rotu(c.args);
+    EXPECT_EQ(run.status, c.status) << c.args[1];
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+  }
+  EXPECT_EQ(rotu::testing::ReadAll(table), before);
+}
+
+TEST_F(RotuCliTest, LockHeldByAnotherStation) {
+  ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=1"}).status, 0);
+  const auto before = rotu::testing::ReadAll(table);
+  const std::string command = RotuBinary() + " dbf lock " + table + " --recno 1 --hold 30";
+  std::FILE* other = ::popen(command.c_str(), "r");
+  ASSERT_NE(other, nullptr);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, other), nullptr);
+  EXPECT_STREQ(line, "locked\n");
+
+  const RunResult replace = Rotu({"dbf", "replace", table, "--recno", "1", "--set", "CODIGO=2"});
+  EXPECT_EQ(replace.status, 1);
+  EXPECT_EQ(replace.err, "Lock failed [Post]\n");
+  EXPECT_EQ(Rotu({"dbf", "delete", table, "--recno", "1"}).err, "Lock failed [Delete]\n");
+  EXPECT_EQ(Rotu({"dbf", "recall", table, "--recno", "1"}).err, "Lock failed [Restore]\n");
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3"}).status, 0);  // other range
+  EXPECT_EQ(Rotu({"dbf", "zap", table}).status, 1);  // the table is open elsewhere
+  std::system(("pkill -f '" + command + "'").c_str());
+  ::pclose(other);
+  const auto after = rotu::testing::ReadAll(table);
+  EXPECT_EQ(std::vector<uint8_t>(after.begin() + 193, after.begin() + 193 + 36),
+            std::vector<uint8_t>(before.begin() + 193, before.begin() + 193 + 36));
+}
+
+TEST(RotuCliUsageTest, UsageAndHelp) {
+  EXPECT_EQ(Rotu({}).status, 64);
+  EXPECT_EQ(Rotu({"--help"}).status, 0);
+  EXPECT_EQ(Rotu({"nothing"}).status, 64);
+  EXPECT_EQ(Rotu({"dbf", "info"}).err, "rotu: missing FILE\n(rotu --help lists the commands)\n");
+}
+
+}  // namespace
+}  // namespace rotu::cli
