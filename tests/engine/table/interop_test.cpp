@@ -1,0 +1,174 @@
+// Tables written by independent dBase software (tests/fixtures/independent, where the README
+// says which tool wrote each file and how) must read as that software reads them. The expected
+// files hold the independent readers' view in the format of `rotu dbf info/dump --json`.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/rotu/cli.h"
+#include "engine/table/dbf.h"
+#include "engine/table/engine.h"
+#include "platform/codepage.h"
+#include "support/json.h"
+
+namespace rotu::engine {
+namespace {
+
+using ::rotu::testing::JsonValue;
+using ::rotu::testing::ParseJson;
+using ::rotu::testing::ParseJsonLines;
+using ::rotu::testing::ReadTextFile;
+
+// The text in every fixture is stored in code page 850.
+constexpr int kFixtureCodepage = 850;
+
+const char* const kFixtures[] = {
+    "xbase_iii",     "xbase_iii_memo", "xbase_iv_memo", "xbase_fox",
+    "tdbf_iii_memo", "tdbf_iv",        "tdbf_iv_memo",  "tdbf_fox",
+    "tdbf_l7",       "tdbf_l7_memo",   "tdbf_mdx",      "tdbf_mdx_large",
+};
+
+std::string FixtureDir() {
+  return std::string(ROTU_SOURCE_DIR) + "/tests/fixtures/independent";
+}
+std::string TablePath(const std::string& name) {
+  return FixtureDir() + "/" + name + ".dbf";
+}
+std::string ExpectedPath(const std::string& name, const char* suffix) {
+  return FixtureDir() + "/expected/" + name + suffix;
+}
+
+class InteropTest : public ::testing::TestWithParam<const char*> {
+ protected:
+  InteropTest() { engine.ErrorReportingOff(); }
+
+  // Opens the fixture read-only with its text left as stored.
+  void Open() {
+    dbf.file_name = TablePath(GetParam());
+    dbf.open_mode = platform::kModeReadOnlyDenyNone;
+    dbf.oem = false;
+    ASSERT_TRUE(OpenDbf(engine, dbf)) << engine.LastErrorText();
+  }
+
+  void TearDown() override {
+    if (dbf.update_state != UpdateState::kClosed) {
+      EXPECT_TRUE(CloseDbf(engine, dbf));
+    }
+  }
+
+  Engine engine;
+  DbfFile dbf;
+};
+
+// The writers disagree on the prolog's year byte: TDbf stores year - 1900, as the engine reads
+// it; Perl XBase stores the year modulo 100 and it, like dbfread, reads small values back as
+// 20xx. Only the last two digits of the year are therefore common ground.
+void ExpectSameUpdateDate(const std::string& ours, const std::string& theirs) {
+  ASSERT_EQ(ours.size(), 8u) << ours;
+  ASSERT_EQ(theirs.size(), 8u) << theirs;
+  EXPECT_EQ(ours.substr(2), theirs.substr(2)) << "engine " << ours << ", writer " << theirs;
+}
+
+TEST_P(InteropTest, HeaderAndFieldsReadAsTheWriterReadsThem) {
+  const JsonValue info = ParseJson(ReadTextFile(ExpectedPath(GetParam(), ".info.json")));
+  Open();
+  EXPECT_EQ(dbf.version(), info.at("version").Int());
+  EXPECT_EQ(dbf.record_count, info.at("records_header").Int());
+  EXPECT_EQ(CountRecordsFromSize(dbf), info.at("records_size").Int());
+  EXPECT_EQ(dbf.header_length, info.at("header_length").Int());
+  EXPECT_EQ(dbf.record_length, info.at("record_length").Int());
+  EXPECT_EQ(HasProductionIndex(dbf), info.at("production_index").boolean);
+  EXPECT_EQ(dbf.header[29], info.at("language").Int());
+  if (const JsonValue* date = info.Find("last_update"))
+    ExpectSameUpdateDate(dbf.date, date->string);
+
+  const std::vector<JsonValue>& fields = info.at("fields").array;
+  ASSERT_EQ(dbf.fields.size(), fields.size());
+  for (size_t i = 0; i < fields.size(); ++i) {
+    SCOPED_TRACE(fields[i].at("name").string);
+    EXPECT_EQ(dbf.fields[i].name, fields[i].at("name").string);
+    EXPECT_EQ(std::string(1, dbf.fields[i].type), fields[i].at("type").string);
+    EXPECT_EQ(dbf.fields[i].length, fields[i].at("length").Int());
+    EXPECT_EQ(dbf.fields[i].decimals, fields[i].at("decimals").Int());
+    EXPECT_EQ(dbf.fields[i].offset, fields[i].at("offset").Int());
+  }
+}
+
+TEST_P(InteropTest, RecordsReadAsTheWriterReadsThem) {
+  const std::vector<JsonValue> records =
+      ParseJsonLines(ReadTextFile(ExpectedPath(GetParam(), ".dump.jsonl")));
+  Open();
+  ASSERT_EQ(static_cast<size_t>(dbf.record_count), records.size());
+  for (int32_t n = 1; n <= dbf.record_count; ++n) {
+    const JsonValue& expected = records[n - 1];
+    SCOPED_TRACE("record " + std::to_string(n));
+    ASSERT_EQ(expected.at("recno").Int(), n);
+    ASSERT_TRUE(GetDbfRecord(engine, dbf, n)) << engine.LastErrorText();
+    EXPECT_EQ(dbf.current_record, n);
+    EXPECT_EQ(dbf.record[0] == kRecordDeleted, expected.at("deleted").boolean);
+    // recno, deleted and one member per field.
+    EXPECT_EQ(expected.object.size(), dbf.fields.size() + 2);
+    for (const FieldDesc& f : dbf.fields) {
+      const std::string stored(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
+                               f.length);
+      EXPECT_EQ(platform::ToUtf8(kFixtureCodepage, stored), expected.at(f.name).string)
+          << "field " << f.name;
+    }
+  }
+}
+
+// Runs `rotu` in this process and returns what it printed on standard output.
+std::string RunRotu(const std::vector<std::string>& args, int& status) {
+  char* buffer = nullptr;
+  size_t size = 0;
+  std::FILE* out = open_memstream(&buffer, &size);
+  cli::Context context;
+  context.out = out;
+  status = cli::Main(args, context);
+  std::fclose(out);
+  std::string text(buffer, size);
+  std::free(buffer);
+  return text;
+}
+
+TEST_P(InteropTest, RotuDumpAndInfoPrintTheWritersReading) {
+  int status = -1;
+  const std::string dump = RunRotu({"dbf", "dump", TablePath(GetParam()), "--json"}, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(dump, ReadTextFile(ExpectedPath(GetParam(), ".dump.jsonl")));
+
+  const JsonValue ours =
+      ParseJson(RunRotu({"dbf", "info", TablePath(GetParam()), "--json"}, status));
+  EXPECT_EQ(status, 0);
+  const JsonValue theirs = ParseJson(ReadTextFile(ExpectedPath(GetParam(), ".info.json")));
+  for (const auto& [key, value] : theirs.object) {
+    SCOPED_TRACE(key);
+    const JsonValue& mine = ours.at(key);
+    if (key == "file") {
+      EXPECT_EQ(mine.string, TablePath(GetParam()));
+    } else if (key == "last_update") {
+      ExpectSameUpdateDate(mine.string, value.string);
+    } else if (key == "fields") {
+      ASSERT_EQ(mine.array.size(), value.array.size());
+      for (size_t i = 0; i < value.array.size(); ++i) {
+        for (const auto& [name, member] : value.array[i].object) {
+          EXPECT_EQ(mine.array[i].at(name).string, member.string) << name;
+          EXPECT_EQ(mine.array[i].at(name).number, member.number) << name;
+        }
+      }
+    } else {
+      EXPECT_EQ(mine.string, value.string);
+      EXPECT_EQ(mine.number, value.number);
+      EXPECT_EQ(mine.boolean, value.boolean);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Independent, InteropTest, ::testing::ValuesIn(kFixtures),
+                         [](const auto& info) { return std::string(info.param); });
+
+}  // namespace
+}  // namespace rotu::engine
