@@ -135,7 +135,7 @@ bool GenerateArticles(const std::string& path, const std::vector<engine::FieldDe
       else if (f.type == 'N' && f.decimals == 2) Put(record, f, Number(price * (1 + random.Below(30) / 100.0), f), true);
       else if (name == "PROVEEDOR") Put(record, f, std::to_string(1 + random.Below(500)), true);
       else if (name == "ULT_C" || name == "ULT_V") {
-        char date[16];
+        char date[40];
         std::snprintf(date, sizeof date, "20%02d%02d%02d", 10 + random.Below(15), 1 + random.Below(12), 1 + random.Below(28));
         Put(record, f, date, false);
       }

@@ -371,8 +371,8 @@ bool CreateDBF(Engine& engine, DbfFile& dbf, const std::string& file_name,
   if (!CloseDbf(engine, dbf)) return false;
 
   if (has_memo) {
-    const std::string memo_name = platform::ChangeExtension(name, MemoFileExtension(engine, type));
-    if (!CreateMemofile(engine, memo_name, type, engine.settings.memo_block_size, "CreateDbf()")) {
+    if (!CreateMemofile(engine, MemoFileName(engine, name, type), type,
+                        engine.settings.memo_block_size, "CreateDbf()")) {
       return false;
     }
   }
@@ -544,6 +544,17 @@ void SetProductionIndexFlag(DbfFile& dbf, bool on) {
 std::string MemoFileExtension(const Engine& engine, uint8_t table_type) {
   if (!IsAcceptedVersion(table_type)) table_type = engine.settings.memo_type;
   return table_type == kFoxProMemo ? "FPT" : "DBT";
+}
+
+std::string MemoFileName(const Engine& engine, const std::string& table_file, uint8_t table_type) {
+  std::string extension = MemoFileExtension(engine, table_type);
+  const std::string table_extension = platform::Extension(table_file);
+  const bool lower = std::any_of(table_extension.begin(), table_extension.end(),
+                                 [](char c) { return c >= 'a' && c <= 'z'; });
+  if (lower) {
+    for (char& c : extension) c = static_cast<char>(c - 'A' + 'a');
+  }
+  return platform::ChangeExtension(table_file, extension);
 }
 
 void TranslateRecord(const Engine& engine, const DbfFile& dbf, TranslateDirection direction,

@@ -165,6 +165,11 @@ void SetProductionIndexFlag(DbfFile& dbf, bool on);
 // engine's memo type first.
 std::string MemoFileExtension(const Engine& engine, uint8_t table_type);
 
+// The memo file beside a table: the table's name with the memo extension, lower-case when the
+// table's extension is ("articulos.dbf" -> "articulos.dbt", "DATOS_A.DBF" -> "DATOS_A.DBT"), so
+// programs that look for the file by its exact name find it.
+std::string MemoFileName(const Engine& engine, const std::string& table_file, uint8_t table_type);
+
 // Code-page translation (and the hooks) of bytes 1 .. record length - 1 of a record buffer.
 void TranslateRecord(const Engine& engine, const DbfFile& dbf, TranslateDirection direction,
                      uint8_t* buffer);

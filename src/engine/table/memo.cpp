@@ -26,8 +26,7 @@ uint8_t GetMemoType(Engine& engine) {
 bool OpenMemofile(Engine& engine, const std::string& table_file_name) {
   WorkArea* area = CurrentWorkArea(engine);
   const uint8_t type = GetMemoType(engine);
-  const std::string name =
-      platform::ChangeExtension(table_file_name, MemoFileExtension(engine, type));
+  const std::string name = MemoFileName(engine, table_file_name, type);
   if (area == nullptr) {
     engine.ReportError(kErrMemoOperation, name + " [USE]");
     return false;

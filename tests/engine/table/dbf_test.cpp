@@ -204,7 +204,7 @@ TEST_F(DbfTest, CreatedTableLayout) {
     EXPECT_EQ(d[17], expected[i].decimals);
     for (int k : {12, 13, 14, 15, 18, 30, 31}) EXPECT_EQ(d[k], 0) << i << " byte " << k;
   }
-  const auto memo = ReadAll(dir.File("nuevo.DBT"));
+  const auto memo = ReadAll(dir.File("nuevo.dbt"));
   ASSERT_EQ(memo.size(), 24u);
   EXPECT_EQ(platform::LoadLE32(&memo[0]), 1u);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&memo[8]), 8), std::string("nuevo\0\0\0", 8));
@@ -228,10 +228,10 @@ TEST_F(DbfTest, CreatedTableOfEveryMemoTypeReopens) {
     size_t memo_size;
     char f_type;
   } cases[] = {
-      {0x83, 0x83, "t.DBT", 513, 'N'},
-      {0x8B, 0x8B, "t.DBT", 24, 'F'},
-      {0xF5, 0xF5, "t.FPT", 512, 'F'},
-      {0x8C, 0x8C, "t.DBT", 24, 'F'},
+      {0x83, 0x83, "t.dbt", 513, 'N'},
+      {0x8B, 0x8B, "t.dbt", 24, 'F'},
+      {0xF5, 0xF5, "t.fpt", 512, 'F'},
+      {0x8C, 0x8C, "t.dbt", 24, 'F'},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.memo_type));
@@ -264,6 +264,11 @@ TEST_F(DbfTest, CreatedTableOfEveryMemoTypeReopens) {
     EXPECT_EQ(again.fields[1].offset, 10);
     EXPECT_TRUE(CloseDbf(engine, again));
   }
+  // The memo extension follows the case of the table's.
+  engine.settings.memo_type = 0xF5;
+  DbfFile upper;
+  ASSERT_TRUE(CreateDBF(engine, upper, dir.File("DATOS_A.DBF"), {{"NOTAS", 'M', 10, 0}}));
+  EXPECT_EQ(ReadAll(dir.File("DATOS_A.FPT")).size(), 512u);
   engine.settings.memo_type = 0x8C;
   DbfFile level7;
   ASSERT_TRUE(CreateDBF(engine, level7, dir.File("l7.dbf"), {{"N", 'N', 4, 0}}));

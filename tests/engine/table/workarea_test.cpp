@@ -323,21 +323,21 @@ TEST_F(WorkAreaTest, ZapRecreatesTheMemoFile) {
   engine.settings.memo_type = 0x8B;
   DbfFile created;
   ASSERT_TRUE(CreateDBF(engine, created, dir.File("m.dbf"), {{"N", 'N', 3, 0}, {"NOTAS", 'M', 10, 0}}));
-  std::vector<uint8_t> grown = ReadAll(dir.File("m.DBT"));
+  std::vector<uint8_t> grown = ReadAll(dir.File("m.dbt"));
   grown.resize(1024, 'x');
-  WriteAll(dir.File("m.DBT"), grown);
+  WriteAll(dir.File("m.dbt"), grown);
   ASSERT_TRUE(USE(engine, dir.File("m.dbf") + " EXCLUSIVE"));
   ASSERT_NE(Area().memo, nullptr);
   EXPECT_EQ(Area().memo->block_size, 512);
   ASSERT_TRUE(Zap(engine));
-  EXPECT_EQ(ReadAll(dir.File("m.DBT")).size(), 24u);
+  EXPECT_EQ(ReadAll(dir.File("m.dbt")).size(), 24u);
   EXPECT_NE(Area().memo, nullptr);
 }
 
 TEST_F(WorkAreaTest, MissingMemoFileClosesTheArea) {
   DbfFile created;
   ASSERT_TRUE(CreateDBF(engine, created, dir.File("nomemo.dbf"), {{"NOTAS", 'M', 10, 0}}));
-  ASSERT_EQ(platform::DeleteFile(dir.File("nomemo.DBT")), platform::kOk);
+  ASSERT_EQ(platform::DeleteFile(dir.File("nomemo.dbt")), platform::kOk);
   EXPECT_FALSE(USE(engine, dir.File("nomemo.dbf")));
   EXPECT_EQ(CurrentWorkArea(engine), nullptr);
   EXPECT_EQ(engine.ErrorCode(), 2);
@@ -356,7 +356,7 @@ TEST_F(WorkAreaTest, CopyStruToUsesTheEngineMemoType) {
   ASSERT_TRUE(USE(engine, dir.File("memo.dbf")));
   ASSERT_TRUE(CopyStruTo(engine, dir.File("memocopy.dbf")));
   EXPECT_EQ(ReadAll(dir.File("memocopy.dbf"))[0], 0x8B);
-  EXPECT_TRUE(platform::FileExists(dir.File("memocopy.DBT")));
+  EXPECT_TRUE(platform::FileExists(dir.File("memocopy.dbt")));
 }
 
 TEST_F(WorkAreaTest, LocateAndLocateFields) {
