@@ -11,6 +11,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins      # windows, printing, PDF/PNG rendering
   fonts-liberation                  # metric-compatible Arial for layouts
   zbar-tools poppler-utils          # barcode decoding and PDF pages in tests
+  locales                           # localedef: locale data for the regional-settings tests
 )
 
 missing=()

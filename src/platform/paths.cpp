@@ -4,20 +4,25 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <vector>
 
 namespace rotu::platform {
 namespace {
 
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool Exists(const std::string& path) {
   struct stat st = {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-size_t LastSeparator(std::string_view path) { return path.find_last_of('/'); }
+size_t LastSeparator(std::string_view path) {
+  return path.find_last_of('/');
+}
 
 }  // namespace
 
@@ -60,7 +65,7 @@ std::string ResolveExistingPath(const std::string& path) {
     dir = resolved;
   }
   std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.empty() ? "." : dir.c_str()),
-                                               &::closedir);
+                                             &::closedir);
   if (!handle) return path;
   std::string match;
   int matches = 0;
@@ -97,7 +102,8 @@ std::string FullPath(std::string_view path) {
     start = end + 1;
   }
   std::string out;
-  for (const std::string& part : parts) out += "/" + part;
+  for (const std::string& part : parts)
+    out += "/" + part;
   return out.empty() ? "/" : out;
 }
 
@@ -119,6 +125,56 @@ std::string ChangeExtension(std::string_view path, std::string_view ext) {
   out += '.';
   out += ext;
   return out;
+}
+
+bool HasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != name.npos;
+}
+
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  // Greedy matching that backtracks only to the last "*": linear for patterns with one star
+  // and never worse than quadratic.
+  size_t p = 0;
+  size_t n = 0;
+  size_t star = std::string_view::npos;
+  size_t star_n = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      star = p++;
+      star_n = n;
+    } else if (p < pattern.size() &&
+               (pattern[p] == '?' || LowerAscii(pattern[p]) == LowerAscii(name[n]))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++star_n;
+    } else {
+      break;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*')
+    ++p;
+  if (p == pattern.size() && n == name.size()) return true;
+  if (pattern.size() >= 2 && pattern.substr(pattern.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos) {
+    return MatchesWildcard(pattern.substr(0, pattern.size() - 2), name);
+  }
+  return false;
+}
+
+OsError ListFiles(const std::string& dir, std::vector<std::string>* names) {
+  names->clear();
+  const std::string folder = dir.empty() ? "." : dir;
+  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(folder.c_str()), &::closedir);
+  if (!handle) return MapErrno(errno, IoKind::kOther);
+  while (const dirent* entry = ::readdir(handle.get())) {
+    struct stat st = {};
+    if (::stat(JoinPath(folder, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+      names->push_back(entry->d_name);
+    }
+  }
+  return kOk;
 }
 
 }  // namespace rotu::platform

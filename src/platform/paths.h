@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/oserror.h"
 
 namespace rotu::platform {
 
@@ -27,5 +30,14 @@ std::string Extension(std::string_view path);
 std::string ChangeExtension(std::string_view path, std::string_view ext);
 // ASCII case-insensitive equality.
 bool EqualsIgnoreCase(std::string_view a, std::string_view b);
+
+// Whether a name holds the wildcards "*" or "?".
+bool HasWildcards(std::string_view name);
+// File-name matching as on the POS stations: "*" any run of characters, "?" exactly one, ASCII
+// letters in either case; a pattern ending in ".*" also matches names without an extension
+// ("*.*" matches every name).
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+// The names of the regular files (symbolic links followed) in a folder, in no set order.
+OsError ListFiles(const std::string& dir, std::vector<std::string>* names);
 
 }  // namespace rotu::platform

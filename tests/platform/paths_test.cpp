@@ -52,5 +52,41 @@ TEST(PathsTest, ResolvesMissingComponentsCaseInsensitively) {
   EXPECT_EQ(ResolveExistingPath(dir.File("nowhere/x.dbf")), dir.File("nowhere/x.dbf"));
 }
 
+TEST(PathsTest, Wildcards) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {"*.tmp", "a.tmp", true},
+      {"*.tmp", "A.TMP", true},
+      {"*.tmp", "a.tmpx", false},
+      {"*.tmp", ".tmp", true},
+      {"TZP*", "tzp0A1F3.TMP", true},
+      {"a?.dbf", "ab.dbf", true},
+      {"a?.dbf", "a.dbf", false},
+      {"a?.dbf", "abc.dbf", false},
+      {"*a*b*", "xxaxxbxx", true},
+      {"*a*b*", "xxbxxaxx", false},
+      {"*.*", "noext", true},
+      {"*.*", "a.b.c", true},
+      {"a.*", "a", true},
+      {"b.*", "a", false},
+      {"*", "", true},
+      {"?", "", false},
+      {"", "", true},
+      {"", "a", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+  }
+  EXPECT_TRUE(HasWildcards("*.dbf"));
+  EXPECT_TRUE(HasWildcards("a?.dbf"));
+  EXPECT_FALSE(HasWildcards("a.dbf"));
+  // A long name against many stars stays quick (no exponential backtracking).
+  EXPECT_FALSE(MatchesWildcard("*a*a*a*a*a*a*a*a*a*b", std::string(5000, 'a')));
+}
+
 }  // namespace
 }  // namespace rotu::platform

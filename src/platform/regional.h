@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rotu::platform {
+
+// The user's language and regional settings, as the engine's date and number settings are
+// chosen from them at start-up. On the POS stations these are the Win32 user language and
+// regional settings; here they come from the process locale. A value can also be built by hand
+// (tests, or a setting that overrides the locale).
+struct RegionalSettings {
+  std::string language;   // ISO 639 code in lower case ("es", "en"); "" for the C locale
+  std::string territory;  // ISO 3166 code in upper case ("ES", "US", "CA"); may be ""
+  // The short date format as a Win32 picture: "d"/"dd" day, "M"/"MM" month, "yy"/"yyyy" year,
+  // other characters literal ("dd/MM/yyyy").
+  std::string short_date_format = "MM/dd/yy";
+  char date_separator = '/';
+  char decimal_separator = '.';
+  char thousands_separator = ',';
+};
+
+// The settings of the process's environment: language and date format from the locale named
+// by LC_ALL, else LC_TIME, else LANG; separators from LC_ALL, else LC_NUMERIC, else LANG. The
+// locale data is read without changing the process locale. A locale that is not installed
+// reads as the C locale (its language is still taken from the name).
+RegionalSettings ReadRegionalSettings();
+
+// The settings of one named locale ("de_DE.UTF-8"); the C locale's formats when the locale is
+// not installed.
+RegionalSettings RegionalSettingsForLocale(const std::string& locale_name);
+
+// Language and territory of a locale name "ll_TT.codeset@modifier" ("C" and "POSIX" have
+// neither).
+void ParseLocaleName(std::string_view name, std::string* language, std::string* territory);
+
+// A C-library date format (nl_langinfo D_FMT: "%d/%m/%Y") as a Win32 short date picture
+// ("dd/MM/yyyy"); `*separator` receives the first literal character between two fields ('/'
+// when there is none).
+std::string ShortDateFormatFromStrftime(std::string_view d_fmt, char* separator);
+
+}  // namespace rotu::platform

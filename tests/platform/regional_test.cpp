@@ -1,0 +1,229 @@
+#include "platform/regional.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+namespace rotu::platform {
+namespace {
+
+TEST(RegionalTest, LocaleNames) {
+  struct Case {
+    const char* name;
+    const char* language;
+    const char* territory;
+  };
+  const Case cases[] = {
+      {"es_ES.UTF-8", "es", "ES"},
+      {"en_US", "en", "US"},
+      {"fr_CA.ISO-8859-1", "fr", "CA"},
+      {"de_DE@euro", "de", "DE"},
+      {"DE_de.utf8", "de", "DE"},
+      {"it", "it", ""},
+      {"ru.UTF-8", "ru", ""},
+      {"C", "", ""},
+      {"C.UTF-8", "", ""},
+      {"POSIX", "", ""},
+      {"", "", ""},
+      {"/usr/lib/locale/x", "", ""},
+      {"english_uk", "", ""},
+  };
+  for (const Case& c : cases) {
+    std::string language = "?", territory = "?";
+    ParseLocaleName(c.name, &language, &territory);
+    EXPECT_EQ(language, c.language) << c.name;
+    EXPECT_EQ(territory, c.territory) << c.name;
+  }
+}
+
+TEST(RegionalTest, ShortDateFormatFromTheCLibraryFormat) {
+  struct Case {
+    const char* d_fmt;
+    const char* picture;
+    char separator;
+  };
+  const Case cases[] = {
+      {"%d/%m/%Y", "dd/MM/yyyy", '/'},
+      {"%d.%m.%Y", "dd.MM.yyyy", '.'},
+      {"%Y-%m-%d", "yyyy-MM-dd", '-'},
+      {"%m/%d/%y", "MM/dd/yy", '/'},
+      {"%F", "yyyy-MM-dd", '-'},
+      {"%D", "MM/dd/yy", '/'},
+      {"%e.%-m.%Y", "d.M.yyyy", '.'},
+      {"%Y. %m. %d.", "yyyy. MM. dd.", '.'},
+      {"%d %m %Y", "dd MM yyyy", ' '},
+      {"%Od/%Om/%EY", "dd/MM/yyyy", '/'},
+      {"", "", '/'},
+      {"%", "", '/'},
+  };
+  for (const Case& c : cases) {
+    char separator = 0;
+    EXPECT_EQ(ShortDateFormatFromStrftime(c.d_fmt, &separator), c.picture) << c.d_fmt;
+    EXPECT_EQ(separator, c.separator) << c.d_fmt;
+  }
+}
+
+TEST(RegionalTest, LocaleNotInstalledReadsAsTheCLocale) {
+  for (const char* name : {"C", "POSIX", "xx_YY.UTF-8"}) {
+    const RegionalSettings r = RegionalSettingsForLocale(name);
+    EXPECT_EQ(r.short_date_format, "MM/dd/yy") << name;
+    EXPECT_EQ(r.date_separator, '/');
+    EXPECT_EQ(r.decimal_separator, '.');
+    EXPECT_EQ(r.thousands_separator, ',');
+  }
+  const RegionalSettings r = RegionalSettingsForLocale("xx_YY.UTF-8");
+  EXPECT_EQ(r.language, "xx");
+  EXPECT_EQ(r.territory, "YY");
+}
+
+// Sets environment variables for one test and puts the old values back.
+class ScopedEnv {
+ public:
+  void Set(const char* name, const char* value) {
+    if (saved_.end() == std::find_if(saved_.begin(), saved_.end(),
+                                     [&](const auto& s) { return s.first == name; })) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    }
+    if (value == nullptr) {
+      ::unsetenv(name);
+    } else {
+      ::setenv(name, value, 1);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST(RegionalTest, LanguageFromTheEnvironment) {
+  struct Case {
+    const char *lc_all, *lc_time, *lang;
+    const char *language, *territory;
+  };
+  const Case cases[] = {
+      {nullptr, nullptr, "es_ES.UTF-8", "es", "ES"},
+      {nullptr, "fr_CA.UTF-8", "es_ES.UTF-8", "fr", "CA"},
+      {"en_US", "fr_CA.UTF-8", "es_ES.UTF-8", "en", "US"},
+      {"", "", "de_AT", "de", "AT"},  // empty variables do not count
+      {nullptr, nullptr, nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv env;
+    env.Set("LC_ALL", c.lc_all);
+    env.Set("LC_TIME", c.lc_time);
+    env.Set("LANG", c.lang);
+    const RegionalSettings r = ReadRegionalSettings();
+    EXPECT_EQ(r.language, c.language);
+    EXPECT_EQ(r.territory, c.territory);
+  }
+}
+
+// The C library keeps the search path it builds from LOCPATH when it loads a locale, which the
+// leak checker reports; only this test sets LOCPATH, so it ignores what those calls keep.
+class IgnoreLocaleLoadingLeaks {
+ public:
+#if defined(__SANITIZE_ADDRESS__)
+  IgnoreLocaleLoadingLeaks() {
+    __lsan_disable();
+  }
+  ~IgnoreLocaleLoadingLeaks() {
+    __lsan_enable();
+  }
+#endif
+};
+
+// Real locale data, compiled for the tests with localedef (the locales package) into the build
+// folder once and found through LOCPATH; skipped where localedef is missing.
+class InstalledLocaleTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    const std::filesystem::path dir = std::filesystem::path(ROTU_BINARY_DIR) / "test-locales";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    available_ = true;
+    for (const char* name : {"de_DE", "fr_CA", "es_ES"}) {
+      const std::filesystem::path target = dir / (std::string(name) + ".UTF-8");
+      if (std::filesystem::exists(target)) continue;
+      // Compiled beside the target and renamed, so an interrupted run leaves no half locale.
+      const std::filesystem::path partial =
+          dir / (std::string(name) + ".partial" + std::to_string(::getpid()));
+      std::filesystem::remove_all(partial, ec);
+      const std::string command = std::string("localedef -i ") + name + " -f UTF-8 " +
+                                  partial.string() + " >/dev/null 2>&1";
+      if (std::system(command.c_str()) != 0) {
+        available_ = false;
+        return;
+      }
+      std::filesystem::rename(partial, target, ec);
+      if (ec) std::filesystem::remove_all(partial, ec);  // another run was first
+    }
+    path_ = dir.string();
+  }
+  void SetUp() override {
+    if (!available_) GTEST_SKIP() << "localedef could not compile the test locales";
+    env_.Set("LOCPATH", path_.c_str());
+  }
+
+  static inline bool available_ = false;
+  static inline std::string path_;
+  ScopedEnv env_;
+};
+
+TEST_F(InstalledLocaleTest, FormatsAndSeparators) {
+  struct Case {
+    const char* name;
+    const char* picture;
+    char date_separator, decimal, thousands;
+  };
+  const Case cases[] = {
+      {"de_DE.UTF-8", "dd.MM.yyyy", '.', ',', '.'},
+      {"fr_CA.UTF-8", "yyyy-MM-dd", '-', ',', ' '},  // a narrow no-break space reads as a blank
+      {"es_ES.UTF-8", "dd/MM/yy", '/', ',', '.'},
+  };
+  for (const Case& c : cases) {
+    [[maybe_unused]] IgnoreLocaleLoadingLeaks ignore;
+    const RegionalSettings r = RegionalSettingsForLocale(c.name);
+    EXPECT_EQ(r.short_date_format, c.picture) << c.name;
+    EXPECT_EQ(r.date_separator, c.date_separator) << c.name;
+    EXPECT_EQ(r.decimal_separator, c.decimal) << c.name;
+    EXPECT_EQ(r.thousands_separator, c.thousands) << c.name;
+  }
+}
+
+TEST_F(InstalledLocaleTest, DateAndNumberCategoriesAreReadApart) {
+  env_.Set("LC_ALL", nullptr);
+  env_.Set("LANG", "es_ES.UTF-8");
+  env_.Set("LC_TIME", "de_DE.UTF-8");
+  env_.Set("LC_NUMERIC", "C");
+  [[maybe_unused]] IgnoreLocaleLoadingLeaks ignore;
+  const RegionalSettings r = ReadRegionalSettings();
+  EXPECT_EQ(r.language, "de");
+  EXPECT_EQ(r.short_date_format, "dd.MM.yyyy");
+  EXPECT_EQ(r.decimal_separator, '.');
+  EXPECT_EQ(r.thousands_separator, ',');
+  // The process locale is left alone.
+  EXPECT_STREQ(::setlocale(LC_ALL, nullptr), "C");
+}
+
+}  // namespace
+}  // namespace rotu::platform
