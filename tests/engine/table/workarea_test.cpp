@@ -5,6 +5,7 @@
 #include <map>
 
 #include "dbf_fixture.h"
+#include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "station.h"
 #include "support/temp_dir.h"
@@ -514,6 +515,58 @@ TEST_F(WorkAreaTest, IndexOrderAndKeyMaintenanceGoThroughTheHooks) {
   EXPECT_EQ(index.calls, (std::vector<std::string>{"zap"}));
   USE(engine, "");
   EXPECT_EQ(index.calls.back(), "close");
+}
+
+}  // namespace
+}  // namespace rotu::engine
+
+namespace rotu::engine {
+namespace {
+
+TEST_F(WorkAreaTest, DateFieldsFollowTheDateSettings) {
+  const std::string path = dir.File("d.dbf");
+  WriteAll(path, BuildTable(0x03, {{"ALTA", 'D', 8}}, {" 20141231", "         ", " 20140231"}));
+  struct Case {
+    int type;
+    bool century;
+    const char* shown[3];
+  };
+  const Case cases[] = {
+      {0, false, {"12/31/14", "  /  /  ", "02/31/14"}},
+      {2, true, {"31/12/2014", "  /  /    ", "31/02/2014"}},
+      {1, false, {"14.12.31", "  .  .  ", "14.02.31"}},
+      {3, false, {"31-12-14", "  -  -  ", "31-02-14"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    SetDateType(engine.settings.dates, c.type);
+    engine.settings.dates.century = c.century;
+    ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
+    for (int n = 1; n <= 3; ++n) {
+      GO(engine, n);
+      EXPECT_EQ(Area().typed.Text(1), c.shown[n - 1]);
+      // Writing back what was read keeps the stored date, even an impossible one.
+      ASSERT_TRUE(Replace(engine));
+    }
+    USE(engine, "");
+    const auto bytes = ReadAll(path);
+    EXPECT_EQ(std::string(bytes.begin() + 65, bytes.end()),
+              std::string(" 20141231          20140231\x1A"));
+  }
+  // Typed texts: blank patterns, two-digit years through the pivot, a wrong length checked.
+  SetDateType(engine.settings.dates, 0);
+  engine.settings.dates.century = false;
+  engine.settings.dates.pivot = 1944;
+  ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
+  const std::pair<std::string, std::string> writes[] = {
+      {"  /  /  ", "        "}, {"12/31/14", "20141231"}, {"01/02/60", "19600102"},
+      {"1/2/30", "20300102"},    {"13/45/99x", "        "}, {"", "        "}};
+  for (const auto& [typed, stored] : writes) {
+    GO(engine, 1);
+    Area().typed.SetText(1, typed, 10);
+    ASSERT_TRUE(Replace(engine));
+    EXPECT_EQ(Peek(engine, 1, 1), stored) << typed;
+  }
 }
 
 }  // namespace
