@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,13 +34,28 @@ class OemAnsiTables {
   uint8_t AnsiToOem(uint8_t byte) const { return to_oem_[byte]; }
 
   constexpr OemAnsiTables(int oem, int ansi, const uint8_t* to_ansi, const uint8_t* to_oem)
-      : oem_(oem), ansi_(ansi), to_ansi_(to_ansi), to_oem_(to_oem) {}
-
- private:
-  static void Apply(const uint8_t* table, uint8_t* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) bytes[i] = table[bytes[i]];
+      : oem_(oem), ansi_(ansi), to_ansi_(to_ansi), to_oem_(to_oem) {
+    for (int b = 0; b < 128; ++b) {
+      if (to_ansi[b] != b || to_oem[b] != b) ascii_identity_ = false;
+    }
   }
 
+ private:
+  // Records are mostly ASCII, which both pages share: runs of eight ASCII bytes are skipped.
+  void Apply(const uint8_t* table, uint8_t* bytes, size_t count) const {
+    size_t i = 0;
+    if (ascii_identity_) {
+      for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((word & 0x8080808080808080ull) == 0) continue;
+        for (size_t k = i; k < i + 8; ++k) bytes[k] = table[bytes[k]];
+      }
+    }
+    for (; i < count; ++i) bytes[i] = table[bytes[i]];
+  }
+
+  bool ascii_identity_ = true;
   int oem_;
   int ansi_;
   const uint8_t* to_ansi_;

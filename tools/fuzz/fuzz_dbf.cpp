@@ -32,12 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   engine.settings.auto_fix_rec_count = (knobs & 1) != 0;
   rotu::engine::DbfFile dbf;
   dbf.file_name = path;
-  dbf.open_mode = (knobs & 2) ? rotu::platform::kModeReadWriteDenyNone
-                              : rotu::platform::kModeReadOnlyDenyNone;
-  dbf.oem = (knobs & 4) != 0;
+  // Deny-all modes read through the read-ahead block.
+  static constexpr uint8_t kModes[] = {
+      rotu::platform::kModeReadOnlyDenyNone, rotu::platform::kModeReadWriteDenyNone,
+      rotu::platform::kModeReadOnlyDenyAll, rotu::platform::kModeReadWriteDenyAll};
+  dbf.open_mode = kModes[(knobs >> 1) & 3];
+  dbf.oem = (knobs & 8) != 0;
   if (rotu::engine::OpenDbf(engine, dbf)) {
     const int32_t count = std::min<int32_t>(dbf.record_count, 2000);
     for (int32_t n = 1; n <= count; ++n) {
+      if (!rotu::engine::GetDbfRecord(engine, dbf, n)) break;
+    }
+    for (int32_t n = count; n >= 1; n -= 1 + (knobs >> 4)) {
       if (!rotu::engine::GetDbfRecord(engine, dbf, n)) break;
     }
     rotu::engine::CountRecordsFromSize(dbf);

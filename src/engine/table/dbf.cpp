@@ -69,7 +69,51 @@ bool IsKnownType(char type) {
   return type == 'C' || type == 'D' || type == 'F' || type == 'L' || type == 'M' || type == 'N';
 }
 
+// Reads record n at `offset` through the read-ahead block (tables opened deny-all only).
+OsError ReadAheadRecord(DbfFile& dbf, int32_t n, uint64_t offset, size_t* got) {
+  constexpr size_t kMaxWindow = 64 * 1024;
+  ReadAhead& ra = dbf.read_ahead;
+  const size_t length = dbf.record.size();
+  *got = 0;
+  const bool forward = ra.last != 0 && n == ra.last + 1;
+  const bool backward = ra.last != 0 && n == ra.last - 1;
+  ra.last = n;
+  if (ra.size > 0 && offset >= ra.start && offset + length <= ra.start + ra.size) {
+    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), length, dbf.record.begin());
+    *got = length;
+    return kOk;
+  }
+  if (!forward && !backward) {
+    // Random access: one record, and the window starts small again.
+    ra.window = 0;
+    ra.size = 0;
+    return dbf.handle.Read(offset, dbf.record.data(), length, got);
+  }
+  ra.window = std::clamp(ra.window == 0 ? 8 * length : 2 * ra.window, length,
+                         std::max(kMaxWindow, length));
+  const uint64_t first = static_cast<uint16_t>(dbf.header_length);
+  uint64_t start = offset;
+  if (backward) start = offset + length > first + ra.window ? offset + length - ra.window : first;
+  ra.bytes.resize(ra.window);
+  ra.size = 0;
+  const OsError err = dbf.handle.Read(start, ra.bytes.data(), ra.window, &ra.size);
+  if (err != kOk) {
+    ra.size = 0;
+    return err;
+  }
+  ra.start = start;
+  if (offset + length <= ra.start + ra.size) {
+    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), length, dbf.record.begin());
+    *got = length;
+  } else if (offset < ra.start + ra.size) {
+    *got = static_cast<size_t>(ra.start + ra.size - offset);
+    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), *got, dbf.record.begin());
+  }
+  return kOk;
+}
+
 void ReleaseBuffers(DbfFile& dbf) {
+  dbf.read_ahead = ReadAhead{};
   dbf.handle.Close();
   dbf.fields.clear();
   dbf.fields.shrink_to_fit();
@@ -170,6 +214,7 @@ std::string ShortAlias(const Engine& engine, const DbfFile& dbf) {
 }
 
 OsError WriteEndOfFile(DbfFile& dbf) {
+  dbf.read_ahead.Invalidate();
   const uint8_t eof = kEndOfFile;
   return dbf.handle.Write(dbf.RecordOffset(dbf.record_count + 1), &eof, 1);
 }
@@ -410,8 +455,10 @@ bool GetDbfRecord(Engine& engine, DbfFile& dbf, int32_t n) {
   }
   dbf.bof = dbf.eof = false;
   size_t got = 0;
-  const OsError err = dbf.handle.Read(dbf.RecordOffset(n), dbf.record.data(), dbf.record.size(),
-                                      &got);
+  const OsError err =
+      platform::ModeDeniesOthers(dbf.open_mode)
+          ? ReadAheadRecord(dbf, n, dbf.RecordOffset(n), &got)
+          : dbf.handle.Read(dbf.RecordOffset(n), dbf.record.data(), dbf.record.size(), &got);
   engine.SetIoResult(err);
   if (err != kOk) {
     dbf.bof = true;
@@ -437,6 +484,7 @@ bool PutDbfRecord(Engine& engine, DbfFile& dbf, int32_t n) {
   }
   const bool append = n > dbf.record_count;
   if (append) n = dbf.record_count + 1;
+  dbf.read_ahead.Invalidate();
   TranslateRecord(engine, dbf, TranslateDirection::kToFile, dbf.record.data());
   const OsError err = dbf.handle.Write(dbf.RecordOffset(n), dbf.record.data(), dbf.record.size());
   TranslateRecord(engine, dbf, TranslateDirection::kFromFile, dbf.record.data());
@@ -461,6 +509,7 @@ bool WriteDeleteFlag(Engine& engine, DbfFile& dbf, int32_t n) {
                                             dbf.file_name + ")  [DeleteRec/RecallRec]");
     return false;
   }
+  dbf.read_ahead.Invalidate();
   const OsError err = dbf.handle.Write(dbf.RecordOffset(n), dbf.record.data(), 1);
   engine.SetIoResult(err);
   if (err != kOk) {

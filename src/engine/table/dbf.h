@@ -94,6 +94,18 @@ using TranslateHook = std::function<void(uint8_t* bytes, size_t count)>;
 
 enum class TranslateDirection { kFromFile, kToFile };
 
+// Sequential reads of a table that no other program can write (opened deny-all) come from one
+// block read instead of one read per record; the block grows while the reads stay sequential.
+// Every write through the DbfFile drops it.
+struct ReadAhead {
+  std::vector<uint8_t> bytes;
+  uint64_t start = 0;  // file offset of bytes[0]
+  size_t size = 0;     // valid bytes
+  int32_t last = 0;    // the record read last
+  size_t window = 0;
+  void Invalidate() { size = 0; }
+};
+
 // The state of one open table file.
 struct DbfFile {
   std::string file_name;    // as opened, at most 255 characters
@@ -117,6 +129,7 @@ struct DbfFile {
   TranslateHook to_file_hook;
   TranslateHook from_file_hook;
   platform::File handle;
+  ReadAhead read_ahead;
 
   uint8_t version() const { return header[0]; }
   bool is_dbase2() const { return header[0] == kDbaseII; }

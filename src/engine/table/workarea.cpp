@@ -72,13 +72,33 @@ void Hook(Engine& engine, const std::function<void(Engine&)>& hook) {
 double LeadingDouble(std::string_view text) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  const size_t digits_start = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  // The usual field text, such as "-1234.50", is read exactly with integer arithmetic: the
+  // digits as a whole number divided by a power of ten is the correctly rounded value while
+  // both fit in a double's 53 bits.
+  uint64_t mantissa = 0;
+  int digits = 0;
+  int decimals = 0;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+      ++digits;
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
   }
-  if (i == digits_start || (i == digits_start + 1 && text[digits_start] == '.')) return 0;
+  if (digits == 0) return 0;
+  const bool plain = i == text.size() || (text[i] != 'e' && text[i] != 'E');
+  if (plain && digits <= 15) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double value = static_cast<double>(mantissa) / kPowers[decimals];
+    return text[0] == '-' ? -value : value;
+  }
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
@@ -86,9 +106,8 @@ double LeadingDouble(std::string_view text) {
     while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
     if (j > exp_digits) i = j;
   }
-  size_t start = 0;
-  if (text[0] == '+') start = 1;
   double value = 0;
+  const size_t start = text[0] == '+' ? 1 : 0;
   const auto result = std::from_chars(text.data() + start, text.data() + i, value);
   if (result.ec != std::errc()) return 0;
   return value;
@@ -427,6 +446,8 @@ bool dBOF(Engine& engine) {
   return area->dbf.bof;
 }
 
+// Records passed over while looking for a visible one are read but not decoded: visibility is
+// decided on the raw record, and only the record the move ends on is decoded.
 void GoTop(Engine& engine) {
   WorkArea* area = Require(engine, "GoTop");
   if (area == nullptr || area->dbf.record_count == 0) return;
@@ -443,8 +464,7 @@ void GoTop(Engine& engine) {
       return;
     }
   }
-  bool ok = false;
-  ReadAndDecode(engine, *area, candidate, &ok);
+  bool ok = GetDbfRecord(engine, dbf, candidate);
   while (ok && !AreaVisible(engine, *area) && !dbf.eof) {
     if (indexed) {
       candidate = hooks.at_index_end(engine) ? dbf.record_count + 1 : hooks.next_key_record(engine);
@@ -456,8 +476,9 @@ void GoTop(Engine& engine) {
       if (indexed) Hook(engine, hooks.sync_to_record);
       break;
     }
-    ReadAndDecode(engine, *area, candidate, &ok);
+    ok = GetDbfRecord(engine, dbf, candidate);
   }
+  if (ok && !dbf.eof) RawToTyped(engine, *area);
   if (indexed) {
     Hook(engine, hooks.finish_move);
     Hook(engine, hooks.end_access);
@@ -483,8 +504,8 @@ void GoBottom(Engine& engine) {
       return;
     }
   }
-  bool ok = false;
-  ReadAndDecode(engine, *area, candidate, &ok);
+  bool ok = GetDbfRecord(engine, dbf, candidate);
+  bool at_end = false;
   while (ok && !AreaVisible(engine, *area)) {
     int32_t previous = candidate - 1;
     bool none = previous < 1;
@@ -497,6 +518,7 @@ void GoBottom(Engine& engine) {
     }
     if (none) {
       PositionAtEnd(engine, *area);
+      at_end = true;
       if (indexed) {
         Hook(engine, hooks.sync_to_record);
         Hook(engine, hooks.set_index_start);
@@ -505,8 +527,9 @@ void GoBottom(Engine& engine) {
       break;
     }
     candidate = previous;
-    ReadAndDecode(engine, *area, candidate, &ok);
+    ok = GetDbfRecord(engine, dbf, candidate);
   }
+  if (ok && !at_end) RawToTyped(engine, *area);
   if (indexed) {
     Hook(engine, hooks.finish_move);
     Hook(engine, hooks.end_access);
@@ -547,6 +570,7 @@ bool SKIP(Engine& engine, int32_t n) {
   const bool forward = n > 0;
   int64_t remaining = forward ? int64_t{n} : -int64_t{n};
   bool ok = true;
+  bool landed = false;
   while (remaining > 0) {
     const int32_t current = dbf.current_record;
     int32_t next = 0;
@@ -576,10 +600,11 @@ bool SKIP(Engine& engine, int32_t n) {
       }
       break;
     }
-    ReadAndDecode(engine, *area, next, &ok);
+    ok = GetDbfRecord(engine, dbf, next);
     if (!ok) break;
-    if (AreaVisible(engine, *area)) --remaining;
+    if (AreaVisible(engine, *area) && --remaining == 0) landed = true;
   }
+  if (landed) RawToTyped(engine, *area);
   if (indexed) {
     Hook(engine, hooks.end_access);
     Hook(engine, hooks.finish_move);
@@ -852,6 +877,7 @@ bool Zap(Engine& engine) {
 
   const uint64_t header = static_cast<uint16_t>(dbf.header_length);
   const uint8_t eof = 0x1A;
+  dbf.read_ahead.Invalidate();
   OsError err = dbf.handle.Truncate(header);
   if (err == kOk) err = dbf.handle.Write(header, &eof, 1);
   engine.SetIoResult(err);

@@ -48,7 +48,8 @@ class WorkAreaTest : public ::testing::Test {
   TempDir dir;
 };
 
-// Fake filter: "CODIGO<N" keeps records whose code is below N.
+// Fake filter: "CODIGO<N" keeps records whose code is below N. Like the expression engine it
+// reads the raw record: records passed over are not decoded.
 void InstallFakeFilter(Engine& engine) {
   engine.expr_hooks.compile = [](Engine&, const std::string& text) {
     return reinterpret_cast<CompiledExpr*>(new int(std::stoi(text.substr(7))));
@@ -57,7 +58,8 @@ void InstallFakeFilter(Engine& engine) {
     delete reinterpret_cast<int*>(expr);
   };
   engine.expr_hooks.evaluate = [](Engine& e, CompiledExpr* expr) {
-    return CurrentWorkArea(e)->typed.Integer(1) < *reinterpret_cast<int*>(expr);
+    const auto& raw = CurrentWorkArea(e)->dbf.record;
+    return std::stoi(std::string(raw.begin() + 1, raw.begin() + 7)) < *reinterpret_cast<int*>(expr);
   };
 }
 
@@ -567,6 +569,50 @@ TEST_F(WorkAreaTest, DateFieldsFollowTheDateSettings) {
     ASSERT_TRUE(Replace(engine));
     EXPECT_EQ(Peek(engine, 1, 1), stored) << typed;
   }
+}
+
+}  // namespace
+}  // namespace rotu::engine
+
+namespace rotu::engine {
+namespace {
+
+TEST_F(WorkAreaTest, ExclusiveScansSeeTheirOwnWrites) {
+  std::vector<std::string> rows;
+  for (int i = 1; i <= 300; ++i) rows.push_back(Row(false, i, "r" + std::to_string(i)));
+  ASSERT_TRUE(USE(engine, Table("big.dbf", rows) + " EXCLUSIVE"));
+  GoTop(engine);
+  ASSERT_TRUE(SKIP(engine, 50));
+  EXPECT_EQ(Code(), 51);
+  GO(engine, 60);
+  Area().typed.SetInteger(1, 6000);
+  ASSERT_TRUE(Replace(engine));
+  GO(engine, 58);
+  SKIP(engine, 1);
+  SKIP(engine, 1);
+  EXPECT_EQ(Code(), 6000);
+  GO(engine, 10);
+  ASSERT_TRUE(DeleteRec(engine));
+  SetIgnoreDel(engine, true);
+  GoBottom(engine);
+  std::vector<int32_t> codes;
+  for (; !dBOF(engine); SKIP(engine, -1)) codes.push_back(Code());
+  ASSERT_EQ(codes.size(), 299u);
+  EXPECT_EQ(codes.front(), 300);
+  EXPECT_EQ(codes[300 - 60], 6000);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 10), 0);
+  for (size_t k = 1; k < codes.size(); ++k) {
+    if (codes[k] != 6000 && codes[k - 1] != 6000) {
+      EXPECT_LT(codes[k], codes[k - 1]);
+    }
+  }
+  ClearRecord(engine);
+  Area().typed.SetInteger(1, 301);
+  ASSERT_TRUE(Append(engine));
+  GO(engine, 299);
+  SKIP(engine, 1);
+  SKIP(engine, 1);
+  EXPECT_EQ(Code(), 301);
 }
 
 }  // namespace
