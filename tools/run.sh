@@ -6,14 +6,19 @@ tools/install-deps.sh
 tools/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DROTU_TESTS=OFF >/dev/null
 rotu=build-release/src/app/rotu/rotu
 demo=$(mktemp -d "${TMPDIR:-/tmp}/rotulan-demo-XXXXXX")
+cp demo/*.dbf "$demo/"
 
-echo "== A new label work table in $demo"
-"$rotu" dbf create "$demo/etiquetas.dbf" \
-  --field CODIGO,N,6,0 --field DESCRIPCIO,C,40,0 --field PVP_EU,N,9,2 --field ALTA,D \
-  --field NOTAS,M
-"$rotu" dbf info "$demo/etiquetas.dbf"
+echo "== The demo article table ($demo/articulos.dbf)"
+"$rotu" dbf info "$demo/articulos.dbf"
+"$rotu" dbf dump "$demo/articulos.dbf" --skip-deleted
 
 echo
-echo "== The bundled demo article table"
-"$rotu" dbf info demo/articulos.dbf
-"$rotu" dbf dump demo/articulos.dbf
+echo "== A label work table with the articles' structure, two labels for article 2"
+"$rotu" dbf copy-structure "$demo/articulos.dbf" "$demo/etiquetas.dbf"
+for copy in 1 2; do
+  "$rotu" dbf append "$demo/etiquetas.dbf" --set CODIGO=2 --set REFERENCIA=8410000000146 \
+    --set "DESCRIPCIO=Azúcar moreno de caña 1 kg" --set FAMILIA=10 --set PVP_EU=1.89
+done
+"$rotu" dbf dump "$demo/etiquetas.dbf"
+echo
+echo "demo folder: $demo"
