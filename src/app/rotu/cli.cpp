@@ -13,7 +13,11 @@ constexpr const char* kUsage =
     "  rotu dbf info FILE [--json]\n"
     "  rotu dbf dump FILE [--json] [--ansi]\n"
     "  rotu dbf create FILE --field NAME,TYPE,LEN,DEC [--field ...] "
-    "[--memo-type 0x83|0x8B|0xF5|0x8C]\n";
+    "[--memo-type 0x83|0x8B|0xF5|0x8C]\n"
+    "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
+    "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
+    "[--height N]\n"
+    "               [--svg FILE] [--png FILE [--scale N]] [--margin N] [--modules]\n";
 
 struct Command {
   const char* name;
@@ -22,6 +26,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"dbf", &RunDbf},
+    {"barcode", &RunBarcode},
 };
 
 }  // namespace
