@@ -1,13 +1,13 @@
 #include "barcode/qt/png_writer.h"
 
 #include <QBuffer>
-#include <QFont>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <cstdio>
+
+#include "barcode/qt/painter.h"
 
 namespace rotu::barcode {
 namespace {
@@ -35,43 +35,20 @@ QColor ToQColor(TColor color) {
   return QColor(Red(color), Green(color), Blue(color));
 }
 
-class PainterRenderer : public Renderer {
- public:
-  explicit PainterRenderer(QPainter& painter) : painter_(painter) {}
-
-  void FillRect(const PictureRect& r) override {
-    painter_.fillRect(QRectF(r.left, r.top, r.right - r.left, r.bottom - r.top), ToQColor(r.color));
-  }
-
-  void DrawChar(const PictureGlyph& g) override {
-    if (g.height <= 0) return;
-    QFont font(QString::fromLatin1(g.font_name.data(), static_cast<qsizetype>(g.font_name.size())));
-    font.setPixelSize(g.height);
-    font.setBold(g.bold);
-    font.setItalic(g.italic);
-    const QString text(QChar::fromLatin1(g.ch));
-    const qreal advance = QFontMetricsF(font, painter_.device()).horizontalAdvance(text);
-    painter_.setFont(font);
-    painter_.setPen(ToQColor(g.color));
-    painter_.drawText(QPointF(g.x - advance / 2, g.baseline), text);
-  }
-
- private:
-  QPainter& painter_;
-};
-
 }  // namespace
 
 GuiScope::GuiScope() {
   if (QGuiApplication::instance() != nullptr) return;
-  // QGuiApplication keeps references to argc and argv for its whole life.
-  static int argc = 3;
-  static char arg0[] = "rotu";
-  static char arg1[] = "-platform";
-  static char arg2[] = "offscreen";
-  static char* argv[] = {arg0, arg1, arg2, nullptr};
+  static char program[] = "rotu";
+  static char platform_option[] = "-platform";
+  static char platform[] = "offscreen";
+  argc_ = 3;
+  argv_[0] = program;
+  argv_[1] = platform_option;
+  argv_[2] = platform;
+  argv_[3] = nullptr;
   previous_handler = qInstallMessageHandler(FilterStartupNoise);
-  app_ = std::make_unique<QGuiApplication>(argc, argv);
+  app_ = std::make_unique<QGuiApplication>(argc_, argv_);
 }
 
 GuiScope::~GuiScope() {
@@ -104,11 +81,10 @@ bool PictureToPng(const Picture& picture, const ImageOptions& options, std::stri
   image.fill(options.background ? ToQColor(*options.background) : QColor(Qt::transparent));
   {
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.scale(options.scale, options.scale);
-    painter.translate(options.margin, options.margin);
-    PainterRenderer renderer(painter);
-    Play(picture, renderer);
+    const int m = options.margin * options.scale;
+    PaintPicture(painter, picture,
+                 QRectF(m, m, static_cast<qreal>(picture.width) * options.scale,
+                        static_cast<qreal>(picture.height) * options.scale));
   }
   QByteArray bytes;
   QBuffer buffer(&bytes);

@@ -22,6 +22,11 @@ class GuiScope {
   GuiScope& operator=(const GuiScope&) = delete;
 
  private:
+  // The application's arguments ("-platform offscreen"): QGuiApplication keeps references to them
+  // and takes out the ones it reads, so each scope has its own, declared before the application
+  // that outlives them otherwise.
+  int argc_ = 0;
+  char* argv_[4] = {};
   std::unique_ptr<QGuiApplication> app_;
 };
 
