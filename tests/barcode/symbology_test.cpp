@@ -172,7 +172,7 @@ struct Code128Case {
   std::vector<uint8_t> symbols;
 };
 
-TEST(BarcodeAssembly, Code128ChoosesSetsAsSpecified) {
+TEST(BarcodeAssembly, Code128ChoosesItsCodeSets) {
   const Code128Case cases[] = {
       {"four digits start in C", "", "1234", "1234", {105, 12, 34, 82, 106}},
       {"prefix joins the text", "12", "34", "1234", {105, 12, 34, 82, 106}},
