@@ -25,6 +25,10 @@ constexpr const char* kUsage =
     "  rotu dbf zap FILE\n"
     "  rotu dbf copy-structure FILE TARGET\n"
     "  rotu dbf lock FILE (--recno N | --append) --hold SECONDS\n"
+    "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
+    "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
+    "[--height N]\n"
+    "               [--svg FILE] [--png FILE [--scale N]] [--margin N] [--modules]\n"
     "\n"
     "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD.\n";
 
@@ -35,6 +39,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"dbf", &RunDbf},
+    {"barcode", &RunBarcode},
 };
 
 }  // namespace

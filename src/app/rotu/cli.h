@@ -67,5 +67,6 @@ int Main(const std::vector<std::string>& args, Context& context);
 
 // Subcommands.
 int RunDbf(const std::vector<std::string>& args, Context& context);
+int RunBarcode(const std::vector<std::string>& args, Context& context);
 
 }  // namespace rotu::cli
