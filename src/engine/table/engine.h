@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/table/dates.h"
 #include "engine/table/errors.h"
@@ -111,6 +113,15 @@ class Engine {
   IndexHooks index_hooks;
   ExprHooks expr_hooks;
 
+  // State the layers above keep per engine (the expression and index engines), one object of
+  // each type, made on first use and released with the engine after every area is closed.
+  template <typename T>
+  T& State() {
+    std::shared_ptr<void>& slot = states_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
+
   // --- Code pages ---------------------------------------------------------------------------
   const platform::OemAnsiTables& codepages() const { return *codepages_; }
   // Chooses the OEM/ANSI pair; false when the pair is not known.
@@ -131,6 +142,7 @@ class Engine {
  private:
   ErrorState errors_;
   HaltHandler halt_handler_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   std::array<std::unique_ptr<WorkArea>, 36> areas_;
   int current_area_ = 1;
   const platform::OemAnsiTables* codepages_ = &platform::OemAnsiTables::Default();
