@@ -317,6 +317,7 @@ bool Search(Engine& engine, const std::string& value, SearchKind kind, const cha
 
   SetReadSemaphoreProc(engine, true);
   CheckChanged(engine);
+  RefreshRecCount(area);
   SeekKey(engine, *tag, key.data(), false);
   if (tag->eof) {
     // Past every key: the last one.

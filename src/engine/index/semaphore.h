@@ -1,13 +1,24 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 namespace rotu::engine {
 
 class Engine;
 
+// Settings of the protocol (one per engine).
+struct SemaphoreSettings {
+  // Folder of the semaphore files; empty: beside each table.
+  std::string folder;
+  // How long a writer waits for readers to leave, in seconds; 0 waits without limit.
+  uint32_t write_timeout_seconds = 100;
+};
+
 // The index semaphore protocol shared with the POS programs: a semaphore file beside each shared
 // table counting the programs logged in to its index, its readers or its one writer, and a
 // change counter. Every call acts on the current work area and does nothing for exclusive
-// tables.
+// tables. Failures are reported and raised as the engine exception.
 enum class SemaphoreAction { kLogin = 0, kLogout, kIncRead, kDecRead, kLockSemaphore, kUnlockSemaphore };
 
 bool HandleSemafore(Engine& engine, SemaphoreAction action);

@@ -1,0 +1,147 @@
+#include "engine/index/semaphore.h"
+
+#include <gtest/gtest.h>
+
+#include "../table/dbf_fixture.h"
+#include "engine/index/index_engine.h"
+#include "engine/table/engine.h"
+#include "engine/table/workarea.h"
+#include "index_station.h"
+#include "platform/coding.h"
+#include "platform/file.h"
+#include "support/temp_dir.h"
+
+namespace rotu::engine {
+namespace {
+
+using ::rotu::testing::ReadAll;
+using ::rotu::testing::TempDir;
+using ::rotu::testing::WriteAll;
+
+// A shared table with an index on CODIGO and NOMBRE; this process is one program, child
+// processes are the others.
+class SemaphoreTest : public ::testing::Test {
+ protected:
+  SemaphoreTest() {
+    engine.ErrorReportingOff();
+    InstallIndexEngine(engine);
+    table = dir.File("art.dbf");
+    semaphore = dir.File("art.@S@");
+    WriteAll(table, testing::BuildTable(0x03, {{"CODIGO", 'N', 6}, {"NOMBRE", 'C', 10}},
+                                        {"      1uno", "      2dos"}));
+    // Built once, exclusively (no semaphore), then used shared.
+    EXPECT_TRUE(USE(engine, table + " EXCLUSIVE"));
+    EXPECT_TRUE(MakeIndex(engine, {{"CODIGO", "CODIGO", "", false, false},
+                                   {"NOMBRE", "NOMBRE", "", false, false}}, ""));
+    EXPECT_TRUE(USE(engine, ""));
+    EXPECT_FALSE(platform::FileExists(semaphore));
+  }
+
+  std::vector<uint8_t> Record() { return ReadAll(semaphore); }
+
+  Engine engine;
+  TempDir dir;
+  std::string table;
+  std::string semaphore;
+};
+
+TEST_F(SemaphoreTest, LoginsAndLogouts) {
+  ASSERT_TRUE(USE(engine, table));
+  ASSERT_TRUE(SetIndexTo(engine, ""));
+  EXPECT_EQ(Record(), (std::vector<uint8_t>{1, 0, 0, 0}));
+  testing::IndexStation other;
+  ASSERT_EQ(other.Do("use " + table), "ok");
+  ASSERT_EQ(other.Do("setindex"), "ok");
+  EXPECT_EQ(Record()[0], 2);
+  ASSERT_EQ(other.Do("close"), "ok");
+  EXPECT_EQ(Record()[0], 1);
+  ASSERT_TRUE(USE(engine, ""));
+  EXPECT_FALSE(platform::FileExists(semaphore));
+}
+
+TEST_F(SemaphoreTest, NestedReadersCountOnceAndWritersMoveTheCounter) {
+  ASSERT_TRUE(USE(engine, table));
+  ASSERT_TRUE(SetIndexTo(engine, ""));
+  ASSERT_TRUE(SetReadSemaphoreProc(engine, true));
+  ASSERT_TRUE(SetReadSemaphoreProc(engine, true));
+  EXPECT_EQ(Record()[1], 1);
+  testing::IndexStation other;
+  ASSERT_EQ(other.Do("use " + table), "ok");
+  ASSERT_EQ(other.Do("setindex"), "ok");
+  ASSERT_EQ(other.Do("read"), "ok");
+  EXPECT_EQ(Record()[1], 2);
+  ASSERT_EQ(other.Do("unread"), "ok");
+  ASSERT_TRUE(SetReadSemaphoreProc(engine, false));
+  EXPECT_EQ(Record()[1], 1);
+  ASSERT_TRUE(SetReadSemaphoreProc(engine, false));
+  EXPECT_EQ(Record()[1], 0);
+  EXPECT_FALSE(SetReadSemaphoreProc(engine, false));
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 254 (Veror internal error)\r\nNon-symmetrical Lock-Unlock [SetReadSemaphoreProc]");
+
+  // The other program writes (its change counter moves); our searches then find what it added.
+  ASSERT_TRUE(SetOrderToTag(engine, "NOMBRE"));
+  ASSERT_EQ(other.Do("append 3 tres"), "ok");
+  EXPECT_EQ(platform::LoadLE16(&Record()[2]), 1);
+  EXPECT_TRUE(Find(engine, "tres"));
+  EXPECT_EQ(RecNo(engine), 3);
+  EXPECT_EQ(other.Do("check"), "clean");
+  EXPECT_FALSE(IndexChangedElsewhere(engine));  // the search took note of the change
+}
+
+TEST_F(SemaphoreTest, CounterWrapsFrom0xFFFETo0) {
+  ASSERT_TRUE(USE(engine, table));
+  ASSERT_TRUE(SetIndexTo(engine, ""));
+  std::vector<uint8_t> record = Record();
+  platform::File file;
+  ASSERT_EQ(platform::File::Open(semaphore, platform::kModeReadWriteDenyNone, file), platform::kOk);
+  const uint8_t near_end[4] = {1, 0, 0xFD, 0xFF};
+  ASSERT_EQ(file.Write(0, near_end, 4), platform::kOk);
+  const uint16_t expected[] = {0xFFFE, 0, 1};
+  for (uint16_t value : expected) {
+    ASSERT_TRUE(SetLockSemaphoreProc(engine, true));
+    EXPECT_EQ(Record()[1], 1);
+    ASSERT_TRUE(SetLockSemaphoreProc(engine, false));
+    EXPECT_EQ(platform::LoadLE16(&Record()[2]), value);
+    EXPECT_EQ(Record()[1], 0);
+  }
+}
+
+TEST_F(SemaphoreTest, AFileLeftByACrashedProgramIsResetAtTheNextLogin) {
+  WriteAll(semaphore, {3, 1, 0x34, 0x12});
+  ASSERT_TRUE(USE(engine, table));
+  ASSERT_TRUE(SetIndexTo(engine, ""));
+  EXPECT_EQ(Record(), (std::vector<uint8_t>{1, 0, 0, 0}));
+}
+
+TEST_F(SemaphoreTest, ExclusiveTablesHaveNoSemaphore) {
+  ASSERT_TRUE(USE(engine, table + " EXCLUSIVE"));
+  ASSERT_TRUE(SetIndexTo(engine, ""));
+  ASSERT_TRUE(SetReadSemaphoreProc(engine, true));
+  ASSERT_TRUE(SetLockSemaphoreProc(engine, true));
+  EXPECT_FALSE(platform::FileExists(semaphore));
+}
+
+TEST_F(SemaphoreTest, AWriterWaitsForReadersAndTimesOut) {
+  engine.State<SemaphoreSettings>().write_timeout_seconds = 1;
+  ASSERT_TRUE(USE(engine, table));
+  ASSERT_TRUE(SetIndexTo(engine, ""));
+  testing::IndexStation other;
+  ASSERT_EQ(other.Do("use " + table), "ok");
+  ASSERT_EQ(other.Do("setindex"), "ok");
+  ASSERT_EQ(other.Do("read"), "ok");
+  try {
+    SetLockSemaphoreProc(engine, true);
+    FAIL() << "no timeout";
+  } catch (const EVerorError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Error # 1202 (Semaphore file error. Possible solutions: log into network or load "
+              "SHARE.EXE before running Windows)\r\n1 second timeout, cannot read: " + semaphore +
+                  "\r\nPossible cause: Other user's program has terminated abnormally.\r\nCure: Log "
+                  "all users of this application off the network,\r\nthen delete " + semaphore);
+  }
+  ASSERT_EQ(other.Do("unread"), "ok");
+}
+
+}  // namespace
+}  // namespace rotu::engine
