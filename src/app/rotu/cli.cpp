@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/index/index_engine.h"
 #include "engine/table/dates.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -15,7 +16,7 @@ constexpr const char* kUsage =
     "usage: rotu <command> ...\n"
     "\n"
     "  rotu dbf info FILE [--json]\n"
-    "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted]\n"
+    "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted] [--order TAG]\n"
     "  rotu dbf create FILE --field NAME,TYPE,LEN,DEC [--field ...] "
     "[--memo-type 0x83|0x8B|0xF5|0x8C]\n"
     "  rotu dbf append FILE --set FIELD=VALUE [...] [--ansi]\n"
@@ -25,6 +26,12 @@ constexpr const char* kUsage =
     "  rotu dbf zap FILE\n"
     "  rotu dbf copy-structure FILE TARGET\n"
     "  rotu dbf lock FILE (--recno N | --append) --hold SECONDS\n"
+    "  rotu index list FILE\n"
+    "  rotu index build FILE --tag 'NAME,F,F,EXPRESSION' [--for 'CONDITION'] [...] "
+    "[--exclusive]\n"
+    "  rotu index check FILE [--exclusive]\n"
+    "  rotu index seek FILE --tag NAME [--exact | --near] (VALUE | --keys KEYFILE) "
+    "[--exclusive]\n"
     "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
     "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
     "[--height N]\n"
@@ -40,6 +47,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"dbf", &RunDbf},
     {"barcode", &RunBarcode},
+    {"index", &RunIndex},
 };
 
 }  // namespace
@@ -51,8 +59,10 @@ Args::Args(const std::vector<std::string>& words, const std::vector<std::string>
       const std::string name = word.substr(2);
       if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
         options_.emplace(name, "");
+        ordered_.emplace_back(name, "");
       } else if (i + 1 < words.size()) {
-        options_.emplace(name, words[++i]);
+        options_.emplace(name, words[i + 1]);
+        ordered_.emplace_back(name, words[++i]);
       } else {
         throw UsageError("option --" + name + " needs a value");
       }
@@ -122,6 +132,7 @@ class StderrMessages : public engine::MessageService {
 
 Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   engine.SetMessageService(messages.get());
+  engine::InstallIndexEngine(engine);
   // Date format, century and separators from the user's regional settings, as the program
   // chooses them at start-up.
   engine.settings.dates =

@@ -38,12 +38,15 @@ class Args {
   bool Flag(const std::string& name) const;
   std::optional<std::string> Option(const std::string& name) const;
   std::vector<std::string> Options(const std::string& name) const;
+  // Every option in command-line order (name, value).
+  const std::vector<std::pair<std::string, std::string>>& ordered() const { return ordered_; }
   // Fails with a UsageError naming any option not in `known` (flags included).
   void Allow(const std::vector<std::string>& known) const;
 
  private:
   std::vector<std::string> positional_;
   std::multimap<std::string, std::string> options_;
+  std::vector<std::pair<std::string, std::string>> ordered_;
 };
 
 // Parses a whole decimal number, or fails with a UsageError naming `what`.
@@ -67,6 +70,7 @@ int Main(const std::vector<std::string>& args, Context& context);
 
 // Subcommands.
 int RunDbf(const std::vector<std::string>& args, Context& context);
+int RunIndex(const std::vector<std::string>& args, Context& context);
 int RunBarcode(const std::vector<std::string>& args, Context& context);
 
 }  // namespace rotu::cli

@@ -7,6 +7,7 @@
 
 #include "app/rotu/cli.h"
 #include "app/rotu/json.h"
+#include "engine/index/index_engine.h"
 #include "engine/table/dates.h"
 #include "engine/table/dbf.h"
 #include "engine/table/workarea.h"
@@ -103,7 +104,7 @@ int Info(const Args& args, Context& context) {
 }
 
 int Dump(const Args& args, Context& context) {
-  args.Allow({"json", "ansi", "skip-deleted"});
+  args.Allow({"json", "ansi", "skip-deleted", "order"});
   engine::Engine& e = context.engine;
   const auto& pages = e.codepages();
   const int codepage = args.Flag("ansi") ? pages.ansi() : pages.oem();
@@ -113,6 +114,10 @@ int Dump(const Args& args, Context& context) {
   engine::USE(e, QuoteForUse(args.Positional(1, "FILE")));
   engine::WorkArea& area = *engine::CurrentWorkArea(e);
   engine::SetIgnoreDel(e, args.Flag("skip-deleted"));
+  if (const auto order = args.Option("order")) {
+    engine::SetIndexTo(e, "");
+    engine::SetOrderToTag(e, *order);
+  }
   const bool json = args.Flag("json");
   FILE* out = context.out;
   if (!json) {
