@@ -110,6 +110,7 @@ class Engine {
 
   IndexHooks index_hooks;
   ExprHooks expr_hooks;
+  MemoHooks memo_hooks;
 
   // --- Code pages ---------------------------------------------------------------------------
   const platform::OemAnsiTables& codepages() const { return *codepages_; }
