@@ -23,8 +23,12 @@ constexpr const char* kUsage =
     "  rotu dbf zap FILE\n"
     "  rotu dbf copy-structure FILE TARGET\n"
     "  rotu dbf lock FILE (--recno N | --append) --hold SECONDS\n"
+    "  rotu dbf memo FILE --recno N --field NAME\n"
     "\n"
-    "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD.\n";
+    "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD. A memo field\n"
+    "set with --set gets a new memo at the end of the memo file (an empty value: no memo).\n"
+    "dump shows memo texts (control characters escaped unless --json); memo prints one memo\n"
+    "exactly as stored.\n";
 
 struct Command {
   const char* name;
