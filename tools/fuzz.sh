@@ -23,5 +23,21 @@ if [ "$name" = dbf ]; then
     [ -f "$f" ] && cp -n "$f" "$corpus/" 2>/dev/null || true
   done
 fi
+if [ "$name" = memo ]; then
+  # fuzz_memo input: a settings byte (memo type in bits 0-1), four 16-bit block numbers, then
+  # the memo file. Seeds: each independent memo file with the block numbers its tables use.
+  for f in tests/fixtures/independent/*.dbt tests/fixtures/independent/*.fpt; do
+    [ -f "$f" ] || continue
+    case $f in
+      *.fpt) types="02 0a"; blocks='\x01\x00\x08\x00\x02\x00\x0a\x00' ;;
+      *iii*) types="00 08"; blocks='\x01\x00\x02\x00\x03\x00\x00\x00' ;;
+      *) types="01 09"; blocks='\x01\x00\x02\x00\x03\x00\x00\x00' ;;
+    esac
+    for t in $types; do
+      seed="$corpus/seed-$(basename "$f")-$t"
+      [ -f "$seed" ] || { printf "\\x$t$blocks"; cat "$f"; } >"$seed"
+    done
+  done
+fi
 exec "build-fuzz/tools/fuzz/fuzz_$name" "$corpus" "${seeds[@]}" -max_total_time="$seconds" \
   -rss_limit_mb=2048 -print_final_stats=1 "$@"

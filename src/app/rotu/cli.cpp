@@ -26,6 +26,7 @@ constexpr const char* kUsage =
     "  rotu dbf zap FILE\n"
     "  rotu dbf copy-structure FILE TARGET\n"
     "  rotu dbf lock FILE (--recno N | --append) --hold SECONDS\n"
+    "  rotu dbf memo FILE --recno N --field NAME\n"
     "  rotu index list FILE\n"
     "  rotu index build FILE --tag 'NAME,F,F,EXPRESSION' [--for 'CONDITION'] [...] "
     "[--exclusive]\n"
@@ -37,7 +38,10 @@ constexpr const char* kUsage =
     "[--height N]\n"
     "               [--svg FILE] [--png FILE [--scale N]] [--margin N] [--modules]\n"
     "\n"
-    "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD.\n";
+    "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD. A memo field\n"
+    "set with --set gets a new memo at the end of the memo file (an empty value: no memo).\n"
+    "dump shows memo texts (control characters escaped unless --json); memo prints one memo\n"
+    "exactly as stored.\n";
 
 struct Command {
   const char* name;

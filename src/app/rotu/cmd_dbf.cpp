@@ -10,6 +10,7 @@
 #include "engine/index/index_engine.h"
 #include "engine/table/dates.h"
 #include "engine/table/dbf.h"
+#include "engine/table/memo.h"
 #include "engine/table/workarea.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
@@ -103,6 +104,48 @@ int Info(const Args& args, Context& context) {
   return 0;
 }
 
+bool IsMemoField(const engine::FieldDesc& f) {
+  return f.type == 'M';
+}
+
+// The memo of field `n` of the current record, as stored (no code-page translation); a memo
+// that cannot be read halts through the engine.
+std::string StoredMemo(engine::Engine& e, int n) {
+  std::string text;
+  engine::ReadMemo(e, engine::CurrentWorkArea(e)->typed.Integer(n), engine::kTextBinary, &text);
+  return text;
+}
+
+// Control characters of a memo in the tab-separated dump, so that each record stays one line.
+std::string EscapeControls(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      default:
+        if (static_cast<unsigned char>(c) < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\x%02X", static_cast<unsigned char>(c));
+          out += buf;
+        } else {
+          out += c;
+        }
+    }
+  }
+  return out;
+}
+
 int Dump(const Args& args, Context& context) {
   args.Allow({"json", "ansi", "skip-deleted", "order"});
   engine::Engine& e = context.engine;
@@ -134,13 +177,17 @@ int Dump(const Args& args, Context& context) {
     } else {
       std::fprintf(out, "%d\t%s", n, deleted ? "*" : "");
     }
-    for (const auto& f : area.dbf.fields) {
-      const std::string stored(reinterpret_cast<const char*>(record.data()) + f.offset, f.length);
+    for (size_t i = 0; i < area.dbf.fields.size(); ++i) {
+      const engine::FieldDesc& f = area.dbf.fields[i];
+      const bool memo = IsMemoField(f);
+      const std::string stored =
+          memo ? StoredMemo(e, static_cast<int>(i + 1))
+               : std::string(reinterpret_cast<const char*>(record.data()) + f.offset, f.length);
       const std::string text = platform::ToUtf8(codepage, stored);
       if (json) {
         std::fprintf(out, ", %s: %s", JsonString(f.name).c_str(), JsonString(text).c_str());
       } else {
-        std::fprintf(out, "\t%s", text.c_str());
+        std::fprintf(out, "\t%s", memo ? EscapeControls(text).c_str() : text.c_str());
       }
     }
     std::fprintf(out, json ? "}\n" : "\n");
@@ -269,10 +316,42 @@ void ApplyAssignments(Context& context, const Args& args) {
         area.typed.SetLogical(n, v == "T" || v == "t" || v == "Y" || v == "y");
         break;
       }
-      default:
-        throw UsageError(name + ": memo fields cannot be set from the command line yet");
+      default: {  // M: a new memo at the end of the memo file; an empty value clears the field
+        size_t missing = 0;
+        const std::string text = platform::FromUtf8(ansi_page, value, &missing);
+        if (missing > 0) throw UsageError(name + ": characters the table cannot store: " + value);
+        int32_t block = 0;
+        if (!engine::WriteMemo(e, area.typed.Integer(n), text, engine::WantedTextState(e),
+                               &block)) {
+          throw Halt{ExitStatusForCode(e.ErrorCode())};
+        }
+        area.typed.SetInteger(n, block);
+        break;
+      }
     }
   }
+}
+
+// Prints one memo exactly as stored in the memo file.
+int PrintMemo(const Args& args, Context& context) {
+  args.Allow({"recno", "field"});
+  engine::Engine& e = context.engine;
+  const auto field = args.Option("field");
+  if (!field) throw UsageError("--field NAME is needed");
+  e.settings.ansi = true;  // no code-page translation
+  e.settings.open_mode_override = platform::kModeReadOnlyDenyNone;
+  engine::USE(e, QuoteForUse(args.Positional(1, "FILE")));
+  engine::WorkArea& area = *engine::CurrentWorkArea(e);
+  const int n = engine::FieldNo(e, *field);
+  if (n == 0) throw UsageError("no field " + *field + " in " + area.dbf.file_name);
+  if (!IsMemoField(area.dbf.fields[static_cast<size_t>(n - 1)])) {
+    throw UsageError(*field + " is not a memo field");
+  }
+  GoToRecord(context, RecnoOption(args));
+  const std::string text = StoredMemo(e, n);
+  std::fwrite(text.data(), 1, text.size(), context.out);
+  engine::USE(e, "");
+  return 0;
 }
 
 int LockFailed(Context& context, const char* operation) {
@@ -395,6 +474,7 @@ int RunDbf(const std::vector<std::string>& words, Context& context) {
   if (action == "zap") return ZapTable(args, context);
   if (action == "copy-structure") return CopyStructure(args, context);
   if (action == "lock") return HoldLock(args, context);
+  if (action == "memo") return PrintMemo(args, context);
   throw UsageError("unknown dbf action: " + action);
 }
 

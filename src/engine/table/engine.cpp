@@ -2,11 +2,17 @@
 
 #include <utility>
 
+#include "engine/table/memo.h"
 #include "engine/table/workarea.h"
 
 namespace rotu::engine {
 
-Engine::Engine() = default;
+// Starting an engine starts its layers: the work areas with empty hook tables, then the memo
+// layer, which installs its text reader. The expression and index engines fill theirs when they
+// start on this engine.
+Engine::Engine() {
+  InstallMemoHooks(*this);
+}
 
 Engine::~Engine() { Shutdown(); }
 

@@ -112,6 +112,7 @@ class Engine {
 
   IndexHooks index_hooks;
   ExprHooks expr_hooks;
+  MemoHooks memo_hooks;
 
   // State the layers above keep per engine (the expression and index engines), one object of
   // each type, made on first use and released with the engine after every area is closed.

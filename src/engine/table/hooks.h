@@ -55,4 +55,13 @@ struct ExprHooks {
   std::function<bool(Engine&, CompiledExpr*)> evaluate;
 };
 
+// The memo text reader that memo expressions read through; the memo layer fills it when the
+// engine starts. Empty entries mean memo values read as the empty text.
+struct MemoHooks {
+  // Starts reading memo `block` of the current area; false when it cannot be read.
+  std::function<bool(Engine&, int32_t block)> assign_memo;
+  // The next line of the memo without its line break; false when there is none left.
+  std::function<bool(Engine&, std::string& line)> get_memo;
+};
+
 }  // namespace rotu::engine

@@ -141,6 +141,75 @@ TEST_F(RotuCliTest, LockHeldByAnotherStation) {
             std::vector<uint8_t>(before.begin() + 193, before.begin() + 193 + 36));
 }
 
+TEST_F(RotuCliTest, MemoFields) {
+  const std::string notas = dir.File("notas.dbf");
+  const std::string dbt = dir.File("notas.dbt");
+  ASSERT_EQ(Rotu({"dbf", "create", notas, "--field", "CODIGO,C,4", "--field", "NOTAS,M"}).status,
+            0);
+  ASSERT_EQ(Rotu({"dbf", "append", notas, "--set", "CODIGO=A1", "--set",
+                  "NOTAS=Año nuevo\r\n\tuvas \\ \"12\""})
+                .status,
+            0);
+  ASSERT_EQ(Rotu({"dbf", "append", notas, "--set", "CODIGO=A2"}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "dump", notas, "--json"}).out,
+            "{\"recno\": 1, \"deleted\": false, \"CODIGO\": \"A1  \", "
+            "\"NOTAS\": \"Año nuevo\\r\\n\\tuvas \\\\ \\\"12\\\"\"}\n"
+            "{\"recno\": 2, \"deleted\": false, \"CODIGO\": \"A2  \", \"NOTAS\": \"\"}\n");
+  // One line per record in the plain dump.
+  EXPECT_EQ(Rotu({"dbf", "dump", notas}).out,
+            "RECNO\tDEL\tCODIGO\tNOTAS\n"
+            "1\t\tA1  \tAño nuevo\\r\\n\\tuvas \\\\ \"12\"\n"
+            "2\t\tA2  \t\n");
+  // The memo as stored: code page 850, ñ is 0xA4.
+  EXPECT_EQ(Rotu({"dbf", "memo", notas, "--recno", "1", "--field", "notas"}).out,
+            "A\xA4o nuevo\r\n\tuvas \\ \"12\"");
+
+  // A replaced memo goes to new blocks at the end; an empty value leaves the field without one.
+  const size_t size = rotu::testing::ReadAll(dbt).size();
+  ASSERT_EQ(Rotu({"dbf", "replace", notas, "--recno", "1", "--set", "NOTAS=otra"}).status, 0);
+  EXPECT_GT(rotu::testing::ReadAll(dbt).size(), size);
+  EXPECT_EQ(Rotu({"dbf", "memo", notas, "--recno", "1", "--field", "NOTAS"}).out, "otra");
+  const auto grown = rotu::testing::ReadAll(dbt);
+  ASSERT_EQ(Rotu({"dbf", "replace", notas, "--recno", "1", "--set", "NOTAS="}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "memo", notas, "--recno", "1", "--field", "NOTAS"}).out, "");
+  EXPECT_EQ(rotu::testing::ReadAll(dbt), grown);
+
+  // An ANSI table keeps the text as given; dump --ansi decodes it.
+  ASSERT_EQ(Rotu({"dbf", "append", notas, "--ansi", "--set", "NOTAS=niño"}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "memo", notas, "--recno", "3", "--field", "NOTAS"}).out, "ni\xF1o");
+  EXPECT_NE(Rotu({"dbf", "dump", notas, "--ansi"}).out.find("\tniño\n"), std::string::npos);
+
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } bad[] = {
+      {{"dbf", "append", notas, "--set", "NOTAS=☃"},
+       "rotu: NOTAS: characters the table cannot store: ☃\n"},
+      {{"dbf", "memo", notas, "--recno", "1", "--field", "CODIGO"},
+       "rotu: CODIGO is not a memo field\n"},
+      {{"dbf", "memo", notas, "--recno", "9", "--field", "NOTAS"}, "rotu: no record 9"},
+      {{"dbf", "memo", notas, "--recno", "1"}, "rotu: --field NAME is needed\n"},
+  };
+  const auto table_before = rotu::testing::ReadAll(notas);
+  const auto memo_before = rotu::testing::ReadAll(dbt);
+  for (const auto& c : bad) {
+    const RunResult run = Rotu(c.args);
+    EXPECT_EQ(run.status, 64) << c.args[1];
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err);
+  }
+  EXPECT_EQ(rotu::testing::ReadAll(notas), table_before);
+  EXPECT_EQ(rotu::testing::ReadAll(dbt), memo_before);
+
+  // A damaged memo ends the command with the engine's error: the last memo cut short.
+  auto damaged = memo_before;
+  damaged.resize(damaged.size() - 2);
+  rotu::testing::WriteAll(dbt, damaged);
+  const RunResult run = Rotu({"dbf", "dump", notas, "--json"});
+  EXPECT_EQ(run.status, 213);
+  EXPECT_EQ(run.err, "Error # 213 (End of file found unexpectedly)\n3 " + dbt +
+                         " Record # 3 [CreateBlobDescriptor]\n");
+}
+
 TEST(RotuCliUsageTest, UsageAndHelp) {
   EXPECT_EQ(Rotu({}).status, 64);
   EXPECT_EQ(Rotu({"--help"}).status, 0);
