@@ -26,6 +26,7 @@
 #include "engine/table/dbf.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
+#include "platform/clock.h"
 #include "platform/coding.h"
 #include "platform/paths.h"
 
@@ -133,13 +134,11 @@ MemoFile* RequireMemo(Engine& engine, const char* routine) {
   return area->memo.get();
 }
 
-// The short pause between two attempts at the memo lock: a countdown of 5000 steps that the
-// compiler may not remove.
-void BusyPause() {
-  volatile int countdown = 5000;
-  while (countdown > 0)
-    countdown = countdown - 1;
-}
+// The pause between two attempts at the memo lock. The POS programs count down 5000 steps,
+// which took milliseconds on the machines they were written for and takes microseconds today:
+// too short for another station to finish its memo, and a memo lock that cannot be had ends the
+// program. A real 20 ms pause keeps the 11 attempts meaningful (a fifth of a second in all).
+void BusyPause() { platform::SleepMs(20); }
 
 }  // namespace
 

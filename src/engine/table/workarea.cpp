@@ -394,7 +394,10 @@ void TypedToRaw(Engine& engine, WorkArea& area) {
         raw = typed.Logical(i) ? "T" : "F";
         break;
       default:  // M
-        raw = FormatInteger(typed.Integer(i), f.length);
+        // No memo is stored as blanks, as other dBase software writes it (some of it would read
+        // "0" as block 0, the memo file's header); both mean no memo to the engine.
+        raw = typed.Integer(i) == 0 ? std::string(f.length, ' ')
+                                    : FormatInteger(typed.Integer(i), f.length);
         break;
     }
     raw.resize(f.length, ' ');

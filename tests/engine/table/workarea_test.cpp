@@ -617,3 +617,19 @@ TEST_F(WorkAreaTest, ExclusiveScansSeeTheirOwnWrites) {
 
 }  // namespace
 }  // namespace rotu::engine
+
+namespace rotu::engine {
+namespace {
+
+TEST_F(WorkAreaTest, ARecordWithoutMemoStoresBlanks) {
+  DbfFile created;
+  ASSERT_TRUE(CreateDBF(engine, created, dir.File("nm.dbf"), {{"N", 'N', 3, 0}, {"NOTAS", 'M', 10, 0}}));
+  ASSERT_TRUE(USE(engine, dir.File("nm.dbf") + " EXCLUSIVE"));
+  ClearRecord(engine);
+  ASSERT_TRUE(Append(engine));
+  EXPECT_EQ(Peek(engine, 2, 1), "          ");
+  EXPECT_EQ(Area().typed.Integer(2), 0);
+}
+
+}  // namespace
+}  // namespace rotu::engine
