@@ -153,6 +153,15 @@ bool IsBlankDateText(std::string_view text) {
   return std::find(std::begin(kBlank), std::end(kBlank), text) != std::end(kBlank);
 }
 
+// A walk in index order meets each record once; more steps than records means the index is
+// damaged (its nodes share children or loop), and the walk stops instead of going on and on.
+bool IndexWalkTooLong(Engine& engine, const WorkArea& area, int64_t steps, const char* operation) {
+  if (steps <= int64_t{area.dbf.record_count} + 1) return false;
+  engine.ReportError(kErrCorruptedIndex, "Index file corrupted. " + area.dbf.file_name + " [" +
+                                             operation + "]");
+  return true;
+}
+
 void ReadAndDecode(Engine& engine, WorkArea& area, int32_t n, bool* ok) {
   *ok = GetDbfRecord(engine, area.dbf, n);
   if (*ok) RawToTyped(engine, area);
@@ -468,7 +477,12 @@ void GoTop(Engine& engine) {
     }
   }
   bool ok = GetDbfRecord(engine, dbf, candidate);
+  int64_t steps = 0;
   while (ok && !AreaVisible(engine, *area) && !dbf.eof) {
+    if (indexed && IndexWalkTooLong(engine, *area, ++steps, "GoTop")) {
+      PositionAtEnd(engine, *area);
+      break;
+    }
     if (indexed) {
       candidate = hooks.at_index_end(engine) ? dbf.record_count + 1 : hooks.next_key_record(engine);
     } else {
@@ -509,7 +523,13 @@ void GoBottom(Engine& engine) {
   }
   bool ok = GetDbfRecord(engine, dbf, candidate);
   bool at_end = false;
+  int64_t steps = 0;
   while (ok && !AreaVisible(engine, *area)) {
+    if (indexed && IndexWalkTooLong(engine, *area, ++steps, "GoBottom")) {
+      PositionAtEnd(engine, *area);
+      at_end = true;
+      break;
+    }
     int32_t previous = candidate - 1;
     bool none = previous < 1;
     if (indexed) {
@@ -574,7 +594,15 @@ bool SKIP(Engine& engine, int32_t n) {
   int64_t remaining = forward ? int64_t{n} : -int64_t{n};
   bool ok = true;
   bool landed = false;
+  int64_t steps = 0;
   while (remaining > 0) {
+    if (indexed && IndexWalkTooLong(engine, *area, ++steps - (forward ? n : -int64_t{n}), "SKIP")) {
+      ClearRecord(engine);
+      dbf.current_record = dbf.record_count + 1;
+      dbf.eof = true;
+      ok = false;
+      break;
+    }
     const int32_t current = dbf.current_record;
     int32_t next = 0;
     bool boundary = false;
