@@ -4,8 +4,10 @@ target_compile_options(rotu_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
   -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough -Wformat=2)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  # -Wrestrict: GCC 12 reports false positives on std::string at -O3 (GCC bug 105329).
-  target_compile_options(rotu_warnings INTERFACE -Wduplicated-cond -Wlogical-op -Wno-restrict)
+  # -Wrestrict, -Wstringop-overread: GCC 12 reports false positives inside libstdc++ at -O3
+  # (GCC bugs 105329, 106199).
+  target_compile_options(rotu_warnings INTERFACE -Wduplicated-cond -Wlogical-op -Wno-restrict
+    -Wno-stringop-overread)
 endif()
 option(ROTU_WERROR "Treat warnings as errors" ON)
 if(ROTU_WERROR)
