@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "engine/index/expression.h"
 #include "engine/table/dates.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -15,7 +16,8 @@ constexpr const char* kUsage =
     "usage: rotu <command> ...\n"
     "\n"
     "  rotu dbf info FILE [--json]\n"
-    "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted]\n"
+    "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted] [--filter EXPRESSION]\n"
+    "  rotu dbf count FILE [--filter EXPRESSION] [--exclusive] [--ansi] [--skip-deleted]\n"
     "  rotu dbf create FILE --field NAME,TYPE,LEN,DEC [--field ...] "
     "[--memo-type 0x83|0x8B|0xF5|0x8C]\n"
     "  rotu dbf append FILE --set FIELD=VALUE [...] [--ansi]\n"
@@ -25,6 +27,7 @@ constexpr const char* kUsage =
     "  rotu dbf zap FILE\n"
     "  rotu dbf copy-structure FILE TARGET\n"
     "  rotu dbf lock FILE (--recno N | --append) --hold SECONDS\n"
+    "  rotu expr FILE EXPRESSION [--recno N | --all] [--json] [--ansi]\n"
     "\n"
     "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD.\n";
 
@@ -35,6 +38,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"dbf", &RunDbf},
+    {"expr", &RunExpr},
 };
 
 }  // namespace
@@ -62,7 +66,9 @@ std::string Args::Positional(size_t index, const char* what) const {
   return positional_[index];
 }
 
-bool Args::Flag(const std::string& name) const { return options_.count(name) > 0; }
+bool Args::Flag(const std::string& name) const {
+  return options_.count(name) > 0;
+}
 
 std::optional<std::string> Args::Option(const std::string& name) const {
   const auto it = options_.find(name);
@@ -73,7 +79,8 @@ std::optional<std::string> Args::Option(const std::string& name) const {
 std::vector<std::string> Args::Options(const std::string& name) const {
   std::vector<std::string> values;
   const auto range = options_.equal_range(name);
-  for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+  for (auto it = range.first; it != range.second; ++it)
+    values.push_back(it->second);
   return values;
 }
 
@@ -117,6 +124,7 @@ class StderrMessages : public engine::MessageService {
 
 Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   engine.SetMessageService(messages.get());
+  engine::InstallExpressionEngine(engine);
   // Date format, century and separators from the user's regional settings, as the program
   // chooses them at start-up.
   engine.settings.dates =
@@ -130,7 +138,9 @@ Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   });
 }
 
-int ExitStatusForCode(uint32_t code) { return (code >= 1 && code <= 255) ? static_cast<int>(code) : 1; }
+int ExitStatusForCode(uint32_t code) {
+  return (code >= 1 && code <= 255) ? static_cast<int>(code) : 1;
+}
 
 int Main(const std::vector<std::string>& args, Context& context) {
   try {

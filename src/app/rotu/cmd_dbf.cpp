@@ -20,18 +20,28 @@ using engine::DbfFile;
 
 // USE takes options after the file name; a name is passed as it is (a name containing
 // " ALIAS " or " EXCLUSIVE" is not supported).
-std::string QuoteForUse(const std::string& file) { return file; }
+std::string QuoteForUse(const std::string& file) {
+  return file;
+}
 
 const char* VersionName(uint8_t version) {
   switch (version) {
-    case engine::kDbaseII: return "dBase II";
-    case engine::kDbaseIII: return "dBase III/IV, no memo";
-    case engine::kDbaseIIIMemo: return "dBase III with memo";
-    case engine::kDbaseIVMemo: return "dBase IV with memo";
-    case engine::kFoxProMemo: return "FoxPro with memo";
-    case engine::kLevel7: return "level 7, no memo";
-    case engine::kLevel7Memo: return "level 7 with memo";
-    default: return "unknown";
+    case engine::kDbaseII:
+      return "dBase II";
+    case engine::kDbaseIII:
+      return "dBase III/IV, no memo";
+    case engine::kDbaseIIIMemo:
+      return "dBase III with memo";
+    case engine::kDbaseIVMemo:
+      return "dBase IV with memo";
+    case engine::kFoxProMemo:
+      return "FoxPro with memo";
+    case engine::kLevel7:
+      return "level 7, no memo";
+    case engine::kLevel7Memo:
+      return "level 7 with memo";
+    default:
+      return "unknown";
   }
 }
 
@@ -102,22 +112,33 @@ int Info(const Args& args, Context& context) {
   return 0;
 }
 
+// Sets the filter given with --filter (UTF-8 text) on the current area; a filter that does not
+// compile ends the command through the engine.
+void ApplyFilter(const Args& args, Context& context) {
+  if (const auto filter = args.Option("filter")) {
+    engine::Set_Filter_To(context.engine, ExpressionToAnsi(context, *filter));
+  }
+}
+
 int Dump(const Args& args, Context& context) {
-  args.Allow({"json", "ansi", "skip-deleted"});
+  args.Allow({"json", "ansi", "skip-deleted", "filter"});
   engine::Engine& e = context.engine;
   const auto& pages = e.codepages();
-  const int codepage = args.Flag("ansi") ? pages.ansi() : pages.oem();
-  // Read-only and shared, with the text left as stored: it is decoded below.
-  e.settings.ansi = true;
+  const bool ansi = args.Flag("ansi");
+  // Read-only and shared. An OEM table's text is held as ANSI text, as filters expect it; it is
+  // turned back into the stored bytes (the translation is one-to-one) and decoded from there.
+  e.settings.ansi = ansi;
   e.settings.open_mode_override = platform::kModeReadOnlyDenyNone;
   engine::USE(e, QuoteForUse(args.Positional(1, "FILE")));
   engine::WorkArea& area = *engine::CurrentWorkArea(e);
   engine::SetIgnoreDel(e, args.Flag("skip-deleted"));
+  ApplyFilter(args, context);
   const bool json = args.Flag("json");
   FILE* out = context.out;
   if (!json) {
     std::fprintf(out, "RECNO\tDEL");
-    for (const auto& f : area.dbf.fields) std::fprintf(out, "\t%s", f.name.c_str());
+    for (const auto& f : area.dbf.fields)
+      std::fprintf(out, "\t%s", f.name.c_str());
     std::fprintf(out, "\n");
   }
   for (engine::GoTop(e); !engine::dEOF(e); engine::SKIP(e, 1)) {
@@ -130,8 +151,9 @@ int Dump(const Args& args, Context& context) {
       std::fprintf(out, "%d\t%s", n, deleted ? "*" : "");
     }
     for (const auto& f : area.dbf.fields) {
-      const std::string stored(reinterpret_cast<const char*>(record.data()) + f.offset, f.length);
-      const std::string text = platform::ToUtf8(codepage, stored);
+      std::string stored(reinterpret_cast<const char*>(record.data()) + f.offset, f.length);
+      if (!ansi) pages.AnsiToOem(reinterpret_cast<uint8_t*>(stored.data()), stored.size());
+      const std::string text = platform::ToUtf8(ansi ? pages.ansi() : pages.oem(), stored);
       if (json) {
         std::fprintf(out, ", %s: %s", JsonString(f.name).c_str(), JsonString(text).c_str());
       } else {
@@ -141,6 +163,25 @@ int Dump(const Args& args, Context& context) {
     std::fprintf(out, json ? "}\n" : "\n");
   }
   engine::USE(e, "");
+  return 0;
+}
+
+// The number of records a GoTop/SKIP walk visits, shared or exclusive.
+int Count(const Args& args, Context& context) {
+  args.Allow({"filter", "exclusive", "ansi", "skip-deleted"});
+  engine::Engine& e = context.engine;
+  const bool exclusive = args.Flag("exclusive");
+  e.settings.ansi = args.Flag("ansi");
+  e.settings.open_mode_override =
+      exclusive ? platform::kModeReadOnlyDenyAll : platform::kModeReadOnlyDenyNone;
+  engine::USE(e, QuoteForUse(args.Positional(1, "FILE")) + (exclusive ? " EXCLUSIVE" : ""));
+  engine::SetIgnoreDel(e, args.Flag("skip-deleted"));
+  ApplyFilter(args, context);
+  long long count = 0;
+  for (engine::GoTop(e); !engine::dEOF(e); engine::SKIP(e, 1))
+    ++count;
+  engine::USE(e, "");
+  std::fprintf(context.out, "%lld\n", count);
   return 0;
 }
 
@@ -168,7 +209,8 @@ int Create(const Args& args, Context& context) {
   args.Allow({"field", "memo-type"});
   const std::string file = args.Positional(1, "FILE");
   std::vector<engine::FieldDef> fields;
-  for (const std::string& text : args.Options("field")) fields.push_back(ParseFieldDef(text));
+  for (const std::string& text : args.Options("field"))
+    fields.push_back(ParseFieldDef(text));
   if (fields.empty()) throw UsageError("at least one --field is needed");
   if (const auto memo = args.Option("memo-type")) {
     const long long type = ParseInt(*memo, "--memo-type");
@@ -378,10 +420,11 @@ int HoldLock(const Args& args, Context& context) {
 }  // namespace
 
 int RunDbf(const std::vector<std::string>& words, Context& context) {
-  const Args args(words, {"json", "ansi", "skip-deleted", "append"});
+  const Args args(words, {"json", "ansi", "skip-deleted", "append", "exclusive"});
   const std::string action = args.Positional(0, "dbf action");
   if (action == "info") return Info(args, context);
   if (action == "dump") return Dump(args, context);
+  if (action == "count") return Count(args, context);
   if (action == "create") return Create(args, context);
   if (action == "append") return AppendRecord(args, context);
   if (action == "replace") return ReplaceRecord(args, context);

@@ -110,6 +110,11 @@ class Engine {
 
   IndexHooks index_hooks;
   ExprHooks expr_hooks;
+  // Installed by the memo layer; read by memo-typed expressions.
+  MemoTextReader memo_text_reader;
+  // The expression module's state for this engine (settings and scratch space); the table
+  // layer never looks inside.
+  std::shared_ptr<void> expression_state;
 
   // --- Code pages ---------------------------------------------------------------------------
   const platform::OemAnsiTables& codepages() const { return *codepages_; }
