@@ -66,9 +66,7 @@ std::string Args::Positional(size_t index, const char* what) const {
   return positional_[index];
 }
 
-bool Args::Flag(const std::string& name) const {
-  return options_.count(name) > 0;
-}
+bool Args::Flag(const std::string& name) const { return options_.count(name) > 0; }
 
 std::optional<std::string> Args::Option(const std::string& name) const {
   const auto it = options_.find(name);
@@ -79,8 +77,7 @@ std::optional<std::string> Args::Option(const std::string& name) const {
 std::vector<std::string> Args::Options(const std::string& name) const {
   std::vector<std::string> values;
   const auto range = options_.equal_range(name);
-  for (auto it = range.first; it != range.second; ++it)
-    values.push_back(it->second);
+  for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
   return values;
 }
 
@@ -138,9 +135,7 @@ Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   });
 }
 
-int ExitStatusForCode(uint32_t code) {
-  return (code >= 1 && code <= 255) ? static_cast<int>(code) : 1;
-}
+int ExitStatusForCode(uint32_t code) { return (code >= 1 && code <= 255) ? static_cast<int>(code) : 1; }
 
 int Main(const std::vector<std::string>& args, Context& context) {
   try {

@@ -20,28 +20,18 @@ using engine::DbfFile;
 
 // USE takes options after the file name; a name is passed as it is (a name containing
 // " ALIAS " or " EXCLUSIVE" is not supported).
-std::string QuoteForUse(const std::string& file) {
-  return file;
-}
+std::string QuoteForUse(const std::string& file) { return file; }
 
 const char* VersionName(uint8_t version) {
   switch (version) {
-    case engine::kDbaseII:
-      return "dBase II";
-    case engine::kDbaseIII:
-      return "dBase III/IV, no memo";
-    case engine::kDbaseIIIMemo:
-      return "dBase III with memo";
-    case engine::kDbaseIVMemo:
-      return "dBase IV with memo";
-    case engine::kFoxProMemo:
-      return "FoxPro with memo";
-    case engine::kLevel7:
-      return "level 7, no memo";
-    case engine::kLevel7Memo:
-      return "level 7 with memo";
-    default:
-      return "unknown";
+    case engine::kDbaseII: return "dBase II";
+    case engine::kDbaseIII: return "dBase III/IV, no memo";
+    case engine::kDbaseIIIMemo: return "dBase III with memo";
+    case engine::kDbaseIVMemo: return "dBase IV with memo";
+    case engine::kFoxProMemo: return "FoxPro with memo";
+    case engine::kLevel7: return "level 7, no memo";
+    case engine::kLevel7Memo: return "level 7 with memo";
+    default: return "unknown";
   }
 }
 
@@ -137,8 +127,7 @@ int Dump(const Args& args, Context& context) {
   FILE* out = context.out;
   if (!json) {
     std::fprintf(out, "RECNO\tDEL");
-    for (const auto& f : area.dbf.fields)
-      std::fprintf(out, "\t%s", f.name.c_str());
+    for (const auto& f : area.dbf.fields) std::fprintf(out, "\t%s", f.name.c_str());
     std::fprintf(out, "\n");
   }
   for (engine::GoTop(e); !engine::dEOF(e); engine::SKIP(e, 1)) {
@@ -209,8 +198,7 @@ int Create(const Args& args, Context& context) {
   args.Allow({"field", "memo-type"});
   const std::string file = args.Positional(1, "FILE");
   std::vector<engine::FieldDef> fields;
-  for (const std::string& text : args.Options("field"))
-    fields.push_back(ParseFieldDef(text));
+  for (const std::string& text : args.Options("field")) fields.push_back(ParseFieldDef(text));
   if (fields.empty()) throw UsageError("at least one --field is needed");
   if (const auto memo = args.Option("memo-type")) {
     const long long type = ParseInt(*memo, "--memo-type");
