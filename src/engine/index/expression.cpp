@@ -54,6 +54,10 @@ enum class Op : uint8_t {
   kFieldD,
   kFieldL,
   kFieldM,
+  // A field compared with a constant ("CODIGO >= 100", "NOMBRE = 'AN'"): the three items a
+  // field fetch, a constant and a comparison fused into one, the commonest shape of a filter.
+  kFieldCompareNumber,
+  kFieldCompareText,
   // Operators.
   kNegate,
   kNot,
@@ -128,6 +132,10 @@ struct CodeItem {
   uint16_t area = 0;  // field fetch: the work area of an alias, 0 for the current area
   uint32_t a = 0;     // field fetch: the field's ordinal; text constant: offset in the literals
   uint32_t b = 0;     // field fetch: the field's length at compilation; text constant: length
+  // Fused comparisons: the comparison's code, and the text constant's offset and length.
+  Op compare = Op::kEnd;
+  uint16_t literal = 0;
+  uint16_t literal_length = 0;
   double number = 0;  // N and D constants; L constants as 0 or 1
 };
 
@@ -1105,10 +1113,47 @@ bool Compiler::Run() {
   }
 }
 
+bool IsNumberComparison(Op op) {
+  return op >= Op::kEqualNumber && op <= Op::kGreaterEqualNumber;
+}
+bool IsTextComparison(Op op) {
+  return op >= Op::kEqualText && op <= Op::kGreaterEqualText;
+}
+
+// Replaces each "field, constant, comparison" by one fused item. The code has no jumps, and a
+// comparison right after two pushes takes exactly those two values, so the fused item computes
+// the same value.
+void FuseComparisons(std::vector<CodeItem>& code) {
+  size_t out = 0;
+  for (size_t i = 0; i < code.size(); ++i) {
+    CodeItem item = code[i];
+    if (i + 2 < code.size()) {
+      const CodeItem& constant = code[i + 1];
+      const Op compare = code[i + 2].op;
+      if (item.op == Op::kFieldN && constant.op == Op::kPushNumber && IsNumberComparison(compare)) {
+        item.op = Op::kFieldCompareNumber;
+        item.compare = compare;
+        item.number = constant.number;
+        i += 2;
+      } else if (item.op == Op::kFieldC && constant.op == Op::kPushText &&
+                 IsTextComparison(compare)) {
+        item.op = Op::kFieldCompareText;
+        item.compare = compare;
+        item.literal = static_cast<uint16_t>(constant.a);
+        item.literal_length = static_cast<uint16_t>(constant.b);
+        i += 2;
+      }
+    }
+    code[out++] = item;
+  }
+  code.resize(out);
+}
+
 // Fixes the result type, length and decimals, the working pool and the W stack.
 bool Compiler::Finish() {
   const char type = stack_.back().type;
   Emit({Op::kEnd}, 0);
+  FuseComparisons(expr_.code);
   if (type == 'M') pool_ += memo_buffer_size_;
   const int last = lexer_.last_length();
   expr_.type = type;
@@ -1142,6 +1187,54 @@ bool Compiler::Finish() {
 // ===========================================================================================
 // 6. Evaluation
 // ===========================================================================================
+
+// 255 blanks and a terminator: a C field that reads blank.
+constexpr char kBlanks[] =
+    "                                                                                          "
+    "                                                                                          "
+    "                                                                           ";
+static_assert(sizeof kBlanks == kMaxCharValue + 1);
+
+int32_t CompareNumbers(Op op, double l, double r) {
+  switch (op) {
+    case Op::kEqualNumber:
+      return l == r;
+    case Op::kNotEqualNumber:
+      return l != r;
+    case Op::kLessNumber:
+      return l < r;
+    case Op::kGreaterNumber:
+      return l > r;
+    case Op::kLessEqualNumber:
+      return l <= r;
+    default:
+      return l >= r;
+  }
+}
+
+// The character comparisons: "=" is a prefix test (the right side, not empty, begins the left
+// side), "==" and "<>" exact (in)equality, the order unsigned bytes; "$" a search.
+bool CompareTexts(Op op, const char* a, size_t a_length, const char* b, size_t b_length) {
+  switch (op) {
+    case Op::kEqualText:
+      return b_length > 0 && a_length >= b_length && std::memcmp(a, b, b_length) == 0;
+    case Op::kExactText:
+      return a_length == b_length && std::memcmp(a, b, a_length) == 0;
+    case Op::kNotEqualText:
+      return a_length != b_length || std::memcmp(a, b, a_length) != 0;
+    case Op::kContains:
+      return a_length > 0 && std::string_view(b, b_length).find(std::string_view(a, a_length)) !=
+                                 std::string_view::npos;
+    case Op::kLessText:
+      return CompareBytes(a, a_length, b, b_length) < 0;
+    case Op::kGreaterText:
+      return CompareBytes(a, a_length, b, b_length) > 0;
+    case Op::kLessEqualText:
+      return CompareBytes(a, a_length, b, b_length) <= 0;
+    default:
+      return CompareBytes(a, a_length, b, b_length) >= 0;
+  }
+}
 
 // Where field fetches read: the raw record buffer of one work area, as the table layer holds
 // it (text already translated to ANSI for OEM tables).
@@ -1327,6 +1420,27 @@ void Run(Engine& engine, CompiledExpr& x) {
         break;
       }
 
+      case Op::kFieldCompareNumber: {
+        size_t n = 0;
+        const char* p = FieldBytes(source_of(ip->area), ip->a, &n);
+        sp->logical =
+            CompareNumbers(ip->compare, p == nullptr ? 0.0 : LeadingNumber(p, n), ip->number);
+        ++sp;
+        break;
+      }
+      case Op::kFieldCompareText: {
+        size_t n = 0;
+        const char* p = FieldBytes(source_of(ip->area), ip->a, &n);
+        if (p == nullptr) {
+          p = kBlanks;
+          n = ip->b;
+        }
+        sp->logical = CompareTexts(ip->compare, p, std::min<size_t>(n, ip->b),
+                                   literals + ip->literal, ip->literal_length);
+        ++sp;
+        break;
+      }
+
       // --- Operators ------------------------------------------------------------------------
       case Op::kNegate:
         sp[-1].number = -sp[-1].number;
@@ -1415,31 +1529,8 @@ void Run(Engine& engine, CompiledExpr& x) {
       case Op::kContains: {
         Slot& l = sp[-2];
         const Slot& r = sp[-1];
-        const char* a = pool + l.offset;
-        const char* b = pool + r.offset;
-        bool result = false;
-        switch (ip->op) {
-          case Op::kEqualText:
-            // A prefix test: the right side, not empty, begins the left side.
-            result = r.length > 0 && l.length >= r.length && std::memcmp(a, b, r.length) == 0;
-            break;
-          case Op::kExactText:
-          case Op::kNotEqualText:
-            result = (l.length == r.length && std::memcmp(a, b, l.length) == 0) ==
-                     (ip->op == Op::kExactText);
-            break;
-          case Op::kContains:
-            result = l.length > 0 && view(r).find(view(l)) != std::string_view::npos;
-            break;
-          default: {
-            const int c = CompareBytes(a, l.length, b, r.length);
-            result = ip->op == Op::kLessText        ? c < 0
-                     : ip->op == Op::kGreaterText   ? c > 0
-                     : ip->op == Op::kLessEqualText ? c <= 0
-                                                    : c >= 0;
-            break;
-          }
-        }
+        const bool result =
+            CompareTexts(ip->op, pool + l.offset, l.length, pool + r.offset, r.length);
         top = l.offset;
         l.logical = result ? 1 : 0;
         --sp;

@@ -66,9 +66,15 @@ class ExpressionTest : public ::testing::Test {
         std::snprintf(buf, sizeof buf, "%.12g", v.number);
         value = buf;
         break;
-      case 'D': value = JulianToDtos(v.number); break;
-      case 'L': value = v.logical ? "T" : "F"; break;
-      default: value = std::string(v.text); break;
+      case 'D':
+        value = JulianToDtos(v.number);
+        break;
+      case 'L':
+        value = v.logical ? "T" : "F";
+        break;
+      default:
+        value = std::string(v.text);
+        break;
     }
     FreeExpr(engine, expr);
     return value;
@@ -476,11 +482,18 @@ TEST_F(ExpressionTest, EmptyTablesAndMissingAreasReadBlank) {
   EXPECT_EQ(Eval("'[' + NOMBRE + ']' + DTOS(FECHA) + STR(CODIGO, 2) + IIF(ACTIVO, 'T', 'F')"),
             "[      ]         0F");
   EXPECT_EQ(Eval("RECNO()"), "0");
+  EXPECT_EQ(Eval("NOMBRE = '  ' .AND. NOMBRE == '      ' .AND. CODIGO = 0 .AND. PRECIO >= 0"), "T");
   EXPECT_EQ(Eval("NOTAS"), "");
   // Compiled against an area that is later closed: the fields read blank.
   CompiledExpr* expr = AssignExpr(engine, "NOMBRE + 'x'");
   USE(engine, "");
   EXPECT_STREQ(static_cast<const char*>(EvaluateExpr(engine, expr)), "      x");
+  FreeExpr(engine, expr);
+  Open("t.dbf", {Row(false, "ANA", 150, "12.50", "20140331", 'T')});
+  expr = AssignExpr(engine, "NOMBRE == '      ' .AND. CODIGO = 0");
+  EXPECT_EQ(*static_cast<const int32_t*>(EvaluateExpr(engine, expr)), 0);
+  USE(engine, "");
+  EXPECT_EQ(*static_cast<const int32_t*>(EvaluateExpr(engine, expr)), 1);
   FreeExpr(engine, expr);
   // Without a table, expressions without fields still work and names are unknown.
   EXPECT_EQ(Eval("1 + 1"), "2");
