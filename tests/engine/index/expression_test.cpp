@@ -454,6 +454,9 @@ TEST_F(ExpressionTest, FiltersSelectRecordsInWorkAreas) {
   EXPECT_EQ(visible(), "2 5 ");
   ASSERT_TRUE(Set_Filter_To(engine, "MONTH(FECHA) > 3"));
   EXPECT_EQ(visible(), "4 5 ");
+  // A filter of another type is read as "non-zero" (here: every code but 20).
+  ASSERT_TRUE(Set_Filter_To(engine, "CODIGO - 20"));
+  EXPECT_EQ(visible(), "1 4 5 ");
   // A filter that does not compile leaves no filter.
   EXPECT_FALSE(Set_Filter_To(engine, "CODIGO >"));
   EXPECT_EQ(engine.ErrorCode(), kErrExprSyntax);
