@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/index/expression.h"
+#include "engine/table/dbf.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 
@@ -63,7 +64,9 @@ Engine& Setup() {
     CloseAllAreas(engine);
     Select(engine, n);
     USE(engine, path + " ALIAS " + aliases[n - 1]);
-    ::unlink(path.c_str());  // stays open; nothing left behind when the fuzzer stops
+    // They stay open; nothing is left behind when the fuzzer stops.
+    ::unlink(path.c_str());
+    ::unlink(MemoFileName(engine, path, engine.settings.memo_type).c_str());
   }
   Select(engine, 1);
   return engine;
