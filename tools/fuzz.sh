@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs one libFuzzer target. Usage: tools/fuzz.sh NAME [SECONDS] [extra libFuzzer args]
 #   tools/fuzz.sh dbf 600
-# Targets: tools/fuzz/fuzz_NAME.cpp. Seeds: tools/fuzz/seeds/NAME/ (if any) and the committed
+# Targets: tools/fuzz/fuzz_NAME.cpp; a dictionary tools/fuzz/NAME.dict is used when there is one.
+# Seeds: tools/fuzz/seeds/NAME/ (if any) and the committed
 # fixtures; the growing corpus is kept in fuzz-corpus-NAME/ (not committed).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,7 @@ corpus="fuzz-corpus-$name"
 mkdir -p "$corpus"
 seeds=()
 [ -d "tools/fuzz/seeds/$name" ] && seeds+=("tools/fuzz/seeds/$name")
+[ -f "tools/fuzz/$name.dict" ] && set -- "-dict=tools/fuzz/$name.dict" "$@"
 if [ "$name" = dbf ]; then
   for f in demo/*.dbf tests/fixtures/independent/*.dbf tests/fixtures/independent/*.DBF; do
     [ -f "$f" ] && cp -n "$f" "$corpus/" 2>/dev/null || true

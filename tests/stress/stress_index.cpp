@@ -136,12 +136,12 @@ int Worker(const Options& options, int id, int write_fd) {
   } catch (const engine::EVerorError& e) {
     failure = e.what();
   }
-  char line[256];
   for (char& c : failure) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  std::snprintf(line, sizeof line, "%" PRIu64 " %" PRIu64 " %s\n", appends, operations, failure.c_str());
-  [[maybe_unused]] const ssize_t written = ::write(write_fd, line, std::strlen(line));
+  const std::string line =
+      std::to_string(appends) + " " + std::to_string(operations) + " " + failure + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(write_fd, line.data(), line.size());
   return failure.empty() ? 0 : 3;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/index/index_engine.h"
+#include "engine/index/expression.h"
 #include "engine/table/dates.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -16,7 +17,8 @@ constexpr const char* kUsage =
     "usage: rotu <command> ...\n"
     "\n"
     "  rotu dbf info FILE [--json]\n"
-    "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted] [--order TAG]\n"
+    "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted] [--order TAG] [--filter EXPRESSION]\n"
+    "  rotu dbf count FILE [--filter EXPRESSION] [--exclusive] [--ansi] [--skip-deleted]\n"
     "  rotu dbf create FILE --field NAME,TYPE,LEN,DEC [--field ...] "
     "[--memo-type 0x83|0x8B|0xF5|0x8C]\n"
     "  rotu dbf append FILE --set FIELD=VALUE [...] [--ansi]\n"
@@ -37,6 +39,7 @@ constexpr const char* kUsage =
     "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
     "[--height N]\n"
     "               [--svg FILE] [--png FILE [--scale N]] [--margin N] [--modules]\n"
+    "  rotu expr FILE EXPRESSION [--recno N | --all] [--json] [--ansi]\n"
     "\n"
     "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD. A memo field\n"
     "set with --set gets a new memo at the end of the memo file (an empty value: no memo).\n"
@@ -52,6 +55,7 @@ constexpr Command kCommands[] = {
     {"dbf", &RunDbf},
     {"barcode", &RunBarcode},
     {"index", &RunIndex},
+    {"expr", &RunExpr},
 };
 
 }  // namespace
@@ -136,6 +140,7 @@ class StderrMessages : public engine::MessageService {
 
 Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   engine.SetMessageService(messages.get());
+  engine::InstallExpressionEngine(engine);
   engine::InstallIndexEngine(engine);
   // Date format, century and separators from the user's regional settings, as the program
   // chooses them at start-up.

@@ -72,5 +72,10 @@ int Main(const std::vector<std::string>& args, Context& context);
 int RunDbf(const std::vector<std::string>& args, Context& context);
 int RunIndex(const std::vector<std::string>& args, Context& context);
 int RunBarcode(const std::vector<std::string>& args, Context& context);
+int RunExpr(const std::vector<std::string>& args, Context& context);
+
+// An expression given on the command line (UTF-8) as the ANSI text the engine compiles, or a
+// UsageError when the code page lacks some of its characters.
+std::string ExpressionToAnsi(Context& context, const std::string& utf8);
 
 }  // namespace rotu::cli

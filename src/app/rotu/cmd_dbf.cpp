@@ -146,13 +146,23 @@ std::string EscapeControls(const std::string& text) {
   return out;
 }
 
+
+// Sets the filter given with --filter (UTF-8 text) on the current area; a filter that does not
+// compile ends the command through the engine.
+void ApplyFilter(const Args& args, Context& context) {
+  if (const auto filter = args.Option("filter")) {
+    engine::Set_Filter_To(context.engine, ExpressionToAnsi(context, *filter));
+  }
+}
+
 int Dump(const Args& args, Context& context) {
-  args.Allow({"json", "ansi", "skip-deleted", "order"});
+  args.Allow({"json", "ansi", "skip-deleted", "order", "filter"});
   engine::Engine& e = context.engine;
   const auto& pages = e.codepages();
-  const int codepage = args.Flag("ansi") ? pages.ansi() : pages.oem();
-  // Read-only and shared, with the text left as stored: it is decoded below.
-  e.settings.ansi = true;
+  const bool ansi = args.Flag("ansi");
+  // Read-only and shared. An OEM table's text is held as ANSI text, as filters expect it; it is
+  // turned back into the stored bytes (the translation is one-to-one) and decoded from there.
+  e.settings.ansi = ansi;
   e.settings.open_mode_override = platform::kModeReadOnlyDenyNone;
   engine::USE(e, QuoteForUse(args.Positional(1, "FILE")));
   engine::WorkArea& area = *engine::CurrentWorkArea(e);
@@ -161,6 +171,7 @@ int Dump(const Args& args, Context& context) {
     engine::SetIndexTo(e, "");
     engine::SetOrderToTag(e, *order);
   }
+  ApplyFilter(args, context);
   const bool json = args.Flag("json");
   FILE* out = context.out;
   if (!json) {
@@ -180,10 +191,14 @@ int Dump(const Args& args, Context& context) {
     for (size_t i = 0; i < area.dbf.fields.size(); ++i) {
       const engine::FieldDesc& f = area.dbf.fields[i];
       const bool memo = IsMemoField(f);
-      const std::string stored =
-          memo ? StoredMemo(e, static_cast<int>(i + 1))
-               : std::string(reinterpret_cast<const char*>(record.data()) + f.offset, f.length);
-      const std::string text = platform::ToUtf8(codepage, stored);
+      std::string stored;
+      if (memo) {
+        stored = StoredMemo(e, static_cast<int>(i + 1));  // the bytes as stored
+      } else {
+        stored.assign(reinterpret_cast<const char*>(record.data()) + f.offset, f.length);
+        if (!ansi) pages.AnsiToOem(reinterpret_cast<uint8_t*>(stored.data()), stored.size());
+      }
+      const std::string text = platform::ToUtf8(ansi ? pages.ansi() : pages.oem(), stored);
       if (json) {
         std::fprintf(out, ", %s: %s", JsonString(f.name).c_str(), JsonString(text).c_str());
       } else {
@@ -193,6 +208,25 @@ int Dump(const Args& args, Context& context) {
     std::fprintf(out, json ? "}\n" : "\n");
   }
   engine::USE(e, "");
+  return 0;
+}
+
+// The number of records a GoTop/SKIP walk visits, shared or exclusive.
+int Count(const Args& args, Context& context) {
+  args.Allow({"filter", "exclusive", "ansi", "skip-deleted"});
+  engine::Engine& e = context.engine;
+  const bool exclusive = args.Flag("exclusive");
+  e.settings.ansi = args.Flag("ansi");
+  e.settings.open_mode_override =
+      exclusive ? platform::kModeReadOnlyDenyAll : platform::kModeReadOnlyDenyNone;
+  engine::USE(e, QuoteForUse(args.Positional(1, "FILE")) + (exclusive ? " EXCLUSIVE" : ""));
+  engine::SetIgnoreDel(e, args.Flag("skip-deleted"));
+  ApplyFilter(args, context);
+  long long count = 0;
+  for (engine::GoTop(e); !engine::dEOF(e); engine::SKIP(e, 1))
+    ++count;
+  engine::USE(e, "");
+  std::fprintf(context.out, "%lld\n", count);
   return 0;
 }
 
@@ -462,10 +496,11 @@ int HoldLock(const Args& args, Context& context) {
 }  // namespace
 
 int RunDbf(const std::vector<std::string>& words, Context& context) {
-  const Args args(words, {"json", "ansi", "skip-deleted", "append"});
+  const Args args(words, {"json", "ansi", "skip-deleted", "append", "exclusive"});
   const std::string action = args.Positional(0, "dbf action");
   if (action == "info") return Info(args, context);
   if (action == "dump") return Dump(args, context);
+  if (action == "count") return Count(args, context);
   if (action == "create") return Create(args, context);
   if (action == "append") return AppendRecord(args, context);
   if (action == "replace") return ReplaceRecord(args, context);

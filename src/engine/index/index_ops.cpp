@@ -595,7 +595,13 @@ void InstallIndexEngine(Engine& engine) {
   h.finish_move = [](Engine& e) { RefreshCurrentKeys(e); };
   h.begin_access = [](Engine& e) { SetReadSemaphoreProc(e, true); };
   h.end_access = [](Engine& e) { SetReadSemaphoreProc(e, false); };
-  h.begin_key_update = [](Engine& e) { return SetLockSemaphoreProc(e, true); };
+  // Another program may have changed the tags since this one last looked (moved a root, split
+  // nodes): take its tag headers before changing anything.
+  h.begin_key_update = [](Engine& e) {
+    if (!SetLockSemaphoreProc(e, true)) return false;
+    CheckChanged(e);
+    return true;
+  };
   h.end_key_update = [](Engine& e) { SetLockSemaphoreProc(e, false); };
   h.before_update = [](Engine& e) { return SaveOldKeys(e); };
   h.after_update = [](Engine& e) { return CompareKeys(e); };

@@ -187,8 +187,10 @@ uint32_t AppendNode(Engine& engine, IndexTag& tag, const std::array<uint8_t, kMd
   size = (size + kMdxBlock - 1) / kMdxBlock * kMdxBlock;
   const auto page = static_cast<uint32_t>(size / kMdxPage);
   if (!SeekAndWrite(engine, tag, page, bytes.data())) return 0;
+  // Only these four bytes of the file header change: writing them alone leaves whatever other
+  // programs wrote to the rest of the header alone.
   platform::StoreLE32(tag.file->header.data() + 32, page + 1);
-  tag.file->header_dirty = true;
+  tag.file->handle.Write(32, tag.file->header.data() + 32, 4);
   return page;
 }
 

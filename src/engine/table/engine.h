@@ -122,6 +122,11 @@ class Engine {
     if (!slot) slot = std::make_shared<T>();
     return *static_cast<T*>(slot.get());
   }
+  // Installed by the memo layer; read by memo-typed expressions.
+  MemoTextReader memo_text_reader;
+  // The expression module's state for this engine (settings and scratch space); the table
+  // layer never looks inside.
+  std::shared_ptr<void> expression_state;
 
   // --- Code pages ---------------------------------------------------------------------------
   const platform::OemAnsiTables& codepages() const { return *codepages_; }

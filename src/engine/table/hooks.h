@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -63,5 +64,13 @@ struct MemoHooks {
   // The next line of the memo without its line break; false when there is none left.
   std::function<bool(Engine&, std::string& line)> get_memo;
 };
+
+// The memo text reader that the memo layer installs for memo-typed expressions
+// (`Engine::memo_text_reader`): reads the memo of memo field `field` (1-based) of the current
+// record of the current area as text, and hands it to `line` one line at a time, without its
+// line break, until `line` returns false or the text ends. A record without a memo gives no
+// lines. Without a reader memo values read as the empty text.
+using MemoLineSink = bool (*)(void* context, const char* line, size_t length);
+using MemoTextReader = std::function<void(Engine&, int field, MemoLineSink line, void* context)>;
 
 }  // namespace rotu::engine

@@ -17,6 +17,7 @@
 #include "engine/table/memo.h"
 
 #include <algorithm>
+#include <climits>
 #include <array>
 #include <cstdlib>
 #include <limits>
@@ -103,7 +104,7 @@ void ReleaseWrite(Engine& engine, MemoFile& memo) {
 void DiscardBlob(Engine& engine, MemoFile& memo) {
   ReleaseWrite(engine, memo);
   memo.blob = BlobDescriptor{};
-  memo.reader = MemoTextReader{};
+  memo.reader = MemoLineReader{};
 }
 
 // Ends a failed blob operation: the descriptor cleared and the memo lock released, then the
@@ -714,7 +715,7 @@ bool GetMemo(Engine& engine, std::string* line) {
   line->clear();
   MemoFile* memo = CurrentMemo(engine);
   if (memo == nullptr || !memo->reader.active) return false;
-  MemoTextReader& reader = memo->reader;
+  MemoLineReader& reader = memo->reader;
   try {
     for (;;) {
       const size_t brk = reader.pending.find_first_of("\r\n");
@@ -735,7 +736,7 @@ bool GetMemo(Engine& engine, std::string* line) {
       if (reader.at_end) {
         if (reader.pending.empty()) {
           DestroyBlobDescriptor(engine);
-          memo->reader = MemoTextReader{};
+          memo->reader = MemoLineReader{};
           return false;
         }
         line->swap(reader.pending);
@@ -745,7 +746,7 @@ bool GetMemo(Engine& engine, std::string* line) {
       std::array<char, kScanStep> chunk;
       const int32_t n = ReadBlobStream(engine, chunk.data(), kScanStep);
       if (!memo->blob.open) {  // a read error, already reported
-        memo->reader = MemoTextReader{};
+        memo->reader = MemoLineReader{};
         return false;
       }
       if (n <= 0) {
@@ -755,7 +756,7 @@ bool GetMemo(Engine& engine, std::string* line) {
       }
     }
   } catch (const std::bad_alloc&) {
-    memo->reader = MemoTextReader{};
+    memo->reader = MemoLineReader{};
     FailBlob(engine, *memo, kErrInsufficientMemory, BlobDetail(engine, *memo, "ReadBlobStream"));
     return false;
   }
@@ -764,6 +765,22 @@ bool GetMemo(Engine& engine, std::string* line) {
 void InstallMemoHooks(Engine& engine) {
   engine.memo_hooks.assign_memo = [](Engine& e, int32_t block) { return AssignMemo(e, block); };
   engine.memo_hooks.get_memo = [](Engine& e, std::string& line) { return GetMemo(e, &line); };
+  // Memo-typed expressions read the memo of a field of the current record line by line.
+  engine.memo_text_reader = [](Engine& e, int field, MemoLineSink sink, void* context) {
+    const WorkArea* area = CurrentWorkArea(e);
+    if (area == nullptr || field < 1 || field > area->dbf.field_count()) return;
+    const FieldDesc& f = area->dbf.fields[static_cast<size_t>(field - 1)];
+    int64_t block = 0;
+    for (int i = 0; i < f.length; ++i) {
+      const char c = static_cast<char>(area->dbf.record[f.offset + static_cast<size_t>(i)]);
+      if (c >= '0' && c <= '9') block = std::min<int64_t>(block * 10 + (c - '0'), INT32_MAX);
+    }
+    if (block == 0 || !AssignMemo(e, static_cast<int32_t>(block))) return;
+    std::string line;
+    while (GetMemo(e, &line)) {
+      if (!sink(context, line.data(), line.size())) break;
+    }
+  };
 }
 
 }  // namespace rotu::engine

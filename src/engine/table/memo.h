@@ -71,7 +71,7 @@ struct BlobDescriptor {
 };
 
 // State of the memo text reader (AssignMemo / GetMemo).
-struct MemoTextReader {
+struct MemoLineReader {
   bool active = false;
   bool at_end = false;  // everything has been read from the blob
   std::string pending;  // read but not yet returned
@@ -85,7 +85,7 @@ struct MemoFile {
   uint16_t block_size = 512;
   bool lock_held = false;
   BlobDescriptor blob;
-  MemoTextReader reader;
+  MemoLineReader reader;
 };
 
 // Every routine below acts on the memo file of the current work area.

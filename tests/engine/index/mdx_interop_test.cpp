@@ -85,7 +85,7 @@ TEST_P(MdxInteropTest, TagsWalkInTheWritersOrderWithItsKeys) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tdbf, MdxInteropTest, ::testing::Values("tdbf_mdx_large"));
+INSTANTIATE_TEST_SUITE_P(Tdbf, MdxInteropTest, ::testing::Values("tdbf_mdx", "tdbf_mdx_large"));
 
 }  // namespace
 }  // namespace rotu::engine
