@@ -610,8 +610,10 @@ bool SKIP(Engine& engine, int32_t n) {
       next = forward ? hooks.next_key_record(engine) : hooks.prior_key_record(engine);
       boundary = next == current || next < 1 || next > dbf.record_count;
     } else if (forward) {
-      RefreshRecCount(*area);
+      // Other stations only ever add records while the table is shared: the count taken from
+      // the file size matters when the walk reaches the end of the records known so far.
       next = current + 1;
+      if (next > dbf.record_count) RefreshRecCount(*area);
       boundary = next > dbf.record_count;
     } else {
       next = current - 1;
