@@ -166,11 +166,21 @@ class TreeWriter {
   uint32_t Finish() {
     if (levels_.empty()) levels_.emplace_back();
     // The leaf, even an empty one.
+    std::array<uint8_t, kMaxKeyLength> highest{};
+    if (!levels_[0].keys.empty()) highest = levels_[0].keys.back();
     uint32_t last = Write(levels_[0], 0);
     if (last == 0) return 0;
+    // Each upper level that was used takes the node just written as its last child, which
+    // becomes its rightmost pointer (a full level is written out first and its item goes up).
     for (size_t level = 1; level < levels_.size(); ++level) {
-      if (levels_[level].keys.empty()) continue;
-      last = Write(levels_[level], last);
+      if (levels_[level].keys.empty()) break;
+      if (!AddItem(level, last, highest.data())) return 0;
+      Level& at = levels_[level];
+      highest = at.keys.back();
+      const uint32_t right = at.pointers.back();
+      at.keys.pop_back();
+      at.pointers.pop_back();
+      last = Write(at, right);
       if (last == 0) return 0;
     }
     return last;

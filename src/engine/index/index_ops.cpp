@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "engine/index/index_engine.h"
+#include "engine/index/expression.h"
 #include "engine/index/numeric_key.h"
 #include "engine/index/semaphore.h"
 #include "engine/table/dates.h"
@@ -563,6 +564,8 @@ bool ZapTags(Engine& engine) {
 }  // namespace
 
 void InstallIndexEngine(Engine& engine) {
+  // Keys and FOR conditions are expressions: the expression engine comes first.
+  if (!engine.expr_hooks.compile) InstallExpressionEngine(engine);
   IndexHooks& h = engine.index_hooks;
   h.index_active = [](Engine& e) { return CurrentIndex(e) != nullptr; };
   h.first_key_record = [](Engine& e) { return FindFirstLastRec(e, false); };

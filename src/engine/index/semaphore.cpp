@@ -222,8 +222,9 @@ bool LockSemaphore(Engine& engine, AreaSemaphore& sem) {
   if (sem.holds_region) return true;
   const uint64_t start = platform::TickCountMs();
   const uint32_t timeout = engine.State<SemaphoreSettings>().write_timeout_seconds;
-  for (;;) {
-    platform::SleepMs(1);
+  // Attempts 1 ms apart. The first one goes at once: a semaphore nobody holds costs no wait.
+  for (bool first = true;; first = false) {
+    if (!first) platform::SleepMs(1);
     if (!ReadRecord(sem)) continue;
     LockRegion(engine, sem, action);
     if (!ReadRecord(sem)) {

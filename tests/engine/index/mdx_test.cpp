@@ -329,3 +329,30 @@ TEST_F(MdxTest, RandomizedAgainstAModel) {
 
 }  // namespace
 }  // namespace rotu::engine
+
+namespace rotu::engine {
+namespace {
+
+TEST_F(MdxTest, BuildsOfEverySizeAreSound) {
+  // 100-byte keys: 9 per node. Every count up to three full levels of nodes, at the edges.
+  path = dir.File("sizes.dbf");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 920; ++i) {
+    char row[128];
+    std::snprintf(row, sizeof row, " %0100d", (i * 7919) % 1000);
+    rows.push_back(row);
+  }
+  for (size_t count : {0u, 1u, 8u, 9u, 10u, 81u, 89u, 90u, 91u, 99u, 100u, 101u, 818u, 819u, 820u, 900u, 909u, 910u, 911u, 920u}) {
+    SCOPED_TRACE(count);
+    WriteAll(path, BuildTable(0x03, {{"K", 'C', 100}},
+                              std::vector<std::string>(rows.begin(), rows.begin() + static_cast<long>(count))));
+    ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
+    ASSERT_TRUE(MakeIndex(engine, {{"K", "K", "", false, false}}, ""));
+    EXPECT_EQ(CheckIndex(engine), std::vector<std::string>{});
+    EXPECT_EQ(Walk().size(), count);
+    ASSERT_TRUE(USE(engine, ""));
+  }
+}
+
+}  // namespace
+}  // namespace rotu::engine
