@@ -51,13 +51,15 @@ int main(int argc, char** argv) {
       engine::SetReadSemaphoreProc(reader.engine, true);
       engine::SetReadSemaphoreProc(reader.engine, false);
     }
-    std::printf("read semaphore enter + leave, no writer: %.1f us\n", (bench::Now() - start) / rounds * 1e6);
+    std::printf("read semaphore enter + leave, no writer: %.1f us\n",
+                (bench::Now() - start) / rounds * 1e6);
     const double wstart = bench::Now();
     for (int i = 0; i < rounds / 4; ++i) {
       engine::SetLockSemaphoreProc(reader.engine, true);
       engine::SetLockSemaphoreProc(reader.engine, false);
     }
-    std::printf("write semaphore take + release, no reader: %.1f us\n", (bench::Now() - wstart) / (rounds / 4) * 1e6);
+    std::printf("write semaphore take + release, no reader: %.1f us\n",
+                (bench::Now() - wstart) / (rounds / 4) * 1e6);
   }
   for (const int hold_ms : {50, 500, 2000}) {
     int ready[2];
@@ -82,7 +84,8 @@ int main(int argc, char** argv) {
     ::waitpid(writer, &status, 0);
     ::close(ready[0]);
     ::close(ready[1]);
-    std::printf("reader waiting for a writer holding the semaphore %d ms: %.0f ms\n", hold_ms, waited * 1000);
+    std::printf("reader waiting for a writer holding the semaphore %d ms: %.0f ms\n", hold_ms,
+                waited * 1000);
   }
   return 0;
 }

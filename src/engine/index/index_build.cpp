@@ -27,10 +27,13 @@ constexpr size_t kRunBytes = 64u << 20;
 class KeyRuns {
  public:
   KeyRuns(Engine& engine, const IndexTag& tag)
-      : engine_(engine), tag_(tag), key_length_(static_cast<size_t>(tag.key_length())),
+      : engine_(engine),
+        tag_(tag),
+        key_length_(static_cast<size_t>(tag.key_length())),
         entry_(key_length_ + 4) {}
   ~KeyRuns() {
-    for (const std::string& file : run_files_) EraseFile(engine_, file);
+    for (const std::string& file : run_files_)
+      EraseFile(engine_, file);
   }
 
   bool Add(const uint8_t* key, int32_t record) {
@@ -114,7 +117,8 @@ class KeyRuns {
       return err;
     };
     for (size_t i = 0; i < runs.size(); ++i) {
-      OsError err = platform::File::Open(run_files_[i], platform::kModeReadOnlyDenyAll, runs[i].file);
+      OsError err =
+          platform::File::Open(run_files_[i], platform::kModeReadOnlyDenyAll, runs[i].file);
       if (err == kOk) err = refill(runs[i]);
       if (err != kOk) {
         engine_.ReportError(err, " [MakeIndex]");
@@ -233,7 +237,8 @@ class TreeWriter {
     size = (size + kMdxBlock - 1) / kMdxBlock * kMdxBlock;
     const OsError err = tag_.file->handle.Write(size, node.data(), node.size());
     if (err != kOk) {
-      engine_.ReportError(err, "Error writing index file: " + tag_.file->file_name + " [MakeIndex]");
+      engine_.ReportError(err,
+                          "Error writing index file: " + tag_.file->file_name + " [MakeIndex]");
       return 0;
     }
     level.pointers.clear();
@@ -259,7 +264,8 @@ bool ForEachRecord(Engine& engine, WorkArea& area, Visit visit) {
   for (int32_t first = 1; first <= count; first += static_cast<int32_t>(per_block)) {
     const size_t records = std::min<size_t>(per_block, static_cast<size_t>(count - first + 1));
     size_t got = 0;
-    const OsError err = dbf.handle.Read(dbf.RecordOffset(first), block.data(), records * length, &got);
+    const OsError err =
+        dbf.handle.Read(dbf.RecordOffset(first), block.data(), records * length, &got);
     if (err != kOk || got < records * length) {
       engine.ReportError(err != kOk ? err : uint32_t{kErrUnexpectedEof},
                          "File:  " + dbf.file_name + "  [MakeIndex]");
@@ -276,9 +282,11 @@ bool ForEachRecord(Engine& engine, WorkArea& area, Visit visit) {
 }
 
 std::string TrimText(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
+  while (!s.empty() && s.back() == ' ')
+    s.pop_back();
   size_t start = 0;
-  while (start < s.size() && s[start] == ' ') ++start;
+  while (start < s.size() && s[start] == ' ')
+    ++start;
   return s.substr(start);
 }
 
@@ -288,9 +296,10 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   WorkArea* area = CurrentWorkArea(engine);
   AreaIndex* index = area != nullptr ? static_cast<AreaIndex*>(area->index_state.get()) : nullptr;
   if (area == nullptr || index == nullptr || !index->file) {
-    engine.ReportError(kErrIndexNotOpen, "Index not open. (DBF=" +
-                                             (area != nullptr ? area->dbf.file_name : std::string()) +
-                                             ") [AddIndexTag()]");
+    engine.ReportError(
+        kErrIndexNotOpen,
+        "Index not open. (DBF=" + (area != nullptr ? area->dbf.file_name : std::string()) +
+            ") [AddIndexTag()]");
     return false;
   }
   MdxFile& file = *index->file;
@@ -345,9 +354,18 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   char type = key.type;
   int key_length = 0;
   switch (type) {
-    case 'C': tag.kind = KeyKind::kCharacter; break;
-    case 'N': case 'F': tag.kind = KeyKind::kNumeric; key_length = 12; break;
-    case 'D': tag.kind = KeyKind::kDate; key_length = 8; break;
+    case 'C':
+      tag.kind = KeyKind::kCharacter;
+      break;
+    case 'N':
+    case 'F':
+      tag.kind = KeyKind::kNumeric;
+      key_length = 12;
+      break;
+    case 'D':
+      tag.kind = KeyKind::kDate;
+      key_length = 8;
+      break;
     default:
       engine.ReportError(kErrInternal, "Wrong parser return type [AddIndexTag()]");
       return finish(false);
@@ -520,9 +538,9 @@ bool Reindex(Engine& engine) {
   AreaIndex* index = CurrentIndex(engine);
   if (index == nullptr) {
     WorkArea* area = CurrentWorkArea(engine);
-    engine.ReportError(kErrIndexNotOpen, "Index not open. (DBF=" +
-                                             (area != nullptr ? area->dbf.file_name : std::string()) +
-                                             ") [Reindex]");
+    engine.ReportError(kErrIndexNotOpen,
+                       "Index not open. (DBF=" +
+                           (area != nullptr ? area->dbf.file_name : std::string()) + ") [Reindex]");
     return false;
   }
   const std::vector<TagDef> defs = IndexTagDefs(engine);

@@ -35,8 +35,10 @@ using platform::OsError;
 std::string Trim(std::string_view s) {
   size_t start = 0;
   size_t end = s.size();
-  while (start < end && (s[start] == ' ' || s[start] == '\t')) ++start;
-  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
+  while (start < end && (s[start] == ' ' || s[start] == '\t'))
+    ++start;
+  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t'))
+    --end;
   return std::string(s.substr(start, end - start));
 }
 
@@ -47,15 +49,17 @@ std::string UpperAscii(std::string s) {
   return s;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
+}
 
 // The current area when it holds a table; otherwise reports 215 and returns nullptr.
 WorkArea* Require(Engine& engine, const char* operation) {
   WorkArea* area = CurrentWorkArea(engine);
   if (area == nullptr) {
-    engine.ReportError(kErrNoDatabase, std::string("No database in use [") + operation +
-                                           "]  WorkArea = " +
-                                           std::to_string(engine.current_area()));
+    engine.ReportError(kErrNoDatabase,
+                       std::string("No database in use [") + operation +
+                           "]  WorkArea = " + std::to_string(engine.current_area()));
   }
   return area;
 }
@@ -94,7 +98,7 @@ double LeadingDouble(std::string_view text) {
   if (digits == 0) return 0;
   const bool plain = i == text.size() || (text[i] != 'e' && text[i] != 'E');
   if (plain && digits <= 15) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double value = static_cast<double>(mantissa) / kPowers[decimals];
     return text[0] == '-' ? -value : value;
@@ -103,7 +107,8 @@ double LeadingDouble(std::string_view text) {
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     const size_t exp_digits = j;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+      ++j;
     if (j > exp_digits) i = j;
   }
   double value = 0;
@@ -147,9 +152,9 @@ std::string FormatInteger(int64_t value, int length) {
 
 // Date texts that mean "no date".
 bool IsBlankDateText(std::string_view text) {
-  static constexpr std::string_view kBlank[] = {"",         "        ", "          ",
-                                                "  /  /  ", "  /  /    ", "  -  -  ",
-                                                "  -  -    ", "  .  .  ", "  .  .    "};
+  static constexpr std::string_view kBlank[] = {"",           "        ",   "          ",
+                                                "  /  /  ",   "  /  /    ", "  -  -  ",
+                                                "  -  -    ", "  .  .  ",   "  .  .    "};
   return std::find(std::begin(kBlank), std::end(kBlank), text) != std::end(kBlank);
 }
 
@@ -157,8 +162,8 @@ bool IsBlankDateText(std::string_view text) {
 // damaged (its nodes share children or loop), and the walk stops instead of going on and on.
 bool IndexWalkTooLong(Engine& engine, const WorkArea& area, int64_t steps, const char* operation) {
   if (steps <= int64_t{area.dbf.record_count} + 1) return false;
-  engine.ReportError(kErrCorruptedIndex, "Index file corrupted. " + area.dbf.file_name + " [" +
-                                             operation + "]");
+  engine.ReportError(kErrCorruptedIndex,
+                     "Index file corrupted. " + area.dbf.file_name + " [" + operation + "]");
   return true;
 }
 
@@ -234,7 +239,9 @@ bool Select(Engine& engine, int area) {
   return false;
 }
 
-int CurrentArea(const Engine& engine) { return engine.current_area(); }
+int CurrentArea(const Engine& engine) {
+  return engine.current_area();
+}
 
 WorkArea* CurrentWorkArea(Engine& engine) {
   const int n = engine.current_area();
@@ -272,7 +279,8 @@ bool USE(Engine& engine, const std::string& command) {
   if (!platform::HasExtension(file)) file += ".DBF";
   if (alias.empty()) {
     alias = platform::BaseName(file);
-    if (platform::HasExtension(alias)) alias.erase(alias.size() - platform::Extension(alias).size() - 1);
+    if (platform::HasExtension(alias))
+      alias.erase(alias.size() - platform::Extension(alias).size() - 1);
   }
   alias = UpperAscii(alias.substr(0, 64));
 
@@ -316,14 +324,16 @@ bool USE(Engine& engine, const std::string& command) {
     const uint16_t code = engine.ErrorCode();
     const std::string size = std::to_string(placed.typed.size());
     CloseArea(engine, number);
-    engine.ReportError(code, "Problem opening memo file [USE(" + command + ",<@Buffer>," + size + ")]");
+    engine.ReportError(code,
+                       "Problem opening memo file [USE(" + command + ",<@Buffer>," + size + ")]");
     return false;
   }
   return true;
 }
 
 void CloseAllAreas(Engine& engine) {
-  for (int n = 1; n <= kMaxSelectableArea; ++n) CloseArea(engine, n);
+  for (int n = 1; n <= kMaxSelectableArea; ++n)
+    CloseArea(engine, n);
   engine.set_current_area(1);
 }
 
@@ -867,10 +877,10 @@ bool SetDeletionMark(Engine& engine, bool deleted) {
   DbfFile& dbf = area->dbf;
   if (!area->exclusive && area->lock_state != LockState::kFile &&
       !(area->lock_state == LockState::kRecords && InLockList(*area, dbf.current_record))) {
-    engine.ReportError(kErrRecordNotLocked, dbf.file_name + " " +
-                                                (deleted ? std::string("Record not locked ") +
-                                                               "[DeleteRec]"
-                                                         : std::string("Record not locked [RecallRec]")));
+    engine.ReportError(kErrRecordNotLocked,
+                       dbf.file_name + " " +
+                           (deleted ? std::string("Record not locked ") + "[DeleteRec]"
+                                    : std::string("Record not locked [RecallRec]")));
     return false;
   }
   if (!deleted) RefreshRecCount(*area);
@@ -886,9 +896,13 @@ bool SetDeletionMark(Engine& engine, bool deleted) {
 
 }  // namespace
 
-bool DeleteRec(Engine& engine) { return SetDeletionMark(engine, true); }
+bool DeleteRec(Engine& engine) {
+  return SetDeletionMark(engine, true);
+}
 
-bool RecallRec(Engine& engine) { return SetDeletionMark(engine, false); }
+bool RecallRec(Engine& engine) {
+  return SetDeletionMark(engine, false);
+}
 
 bool Zap(Engine& engine) {
   WorkArea* area = Require(engine, "Zap");
@@ -933,7 +947,8 @@ bool Zap(Engine& engine) {
     ok = CreateMemofile(engine, memo_name, memo_type, block_size, "Zap()") &&
          OpenMemofile(engine, dbf.file_name);
   }
-  if (ok && IndexActive(engine) && engine.index_hooks.zap_tags) ok = engine.index_hooks.zap_tags(engine);
+  if (ok && IndexActive(engine) && engine.index_hooks.zap_tags)
+    ok = engine.index_hooks.zap_tags(engine);
   return back_to_shared() && ok;
 }
 
@@ -943,7 +958,8 @@ bool CopyStruTo(Engine& engine, const std::string& file_name) {
   std::string name = platform::FullPath(Trim(file_name));
   if (!platform::HasExtension(name)) name += ".DBF";
   std::vector<FieldDef> defs;
-  for (const FieldDesc& f : area->dbf.fields) defs.push_back({f.name, f.type, f.length, f.decimals});
+  for (const FieldDesc& f : area->dbf.fields)
+    defs.push_back({f.name, f.type, f.length, f.decimals});
   DbfFile created;
   return CreateDBF(engine, created, name, defs);
 }
@@ -1075,7 +1091,8 @@ int32_t LocateFrom(Engine& engine, const std::string& field_options, const Locat
   if (area == nullptr) return 0;
   std::vector<std::string> words;
   for (size_t i = 0; i < field_options.size();) {
-    while (i < field_options.size() && field_options[i] == ' ') ++i;
+    while (i < field_options.size() && field_options[i] == ' ')
+      ++i;
     const size_t end = std::min(field_options.find(' ', i), field_options.size());
     if (end > i) words.push_back(field_options.substr(i, end - i));
     i = end;
@@ -1099,7 +1116,8 @@ int32_t LocateFrom(Engine& engine, const std::string& field_options, const Locat
     l.exact = l.exact || word == "EXACT";
     l.contained = l.contained || word == "CONTAINED";
   }
-  l.text = SearchText(engine, *area, area->dbf.fields[static_cast<size_t>(field - 1)], value, l.exact);
+  l.text =
+      SearchText(engine, *area, area->dbf.fields[static_cast<size_t>(field - 1)], value, l.exact);
   l.active = true;
   return SearchFrom(engine, *area, start);
 }
@@ -1140,8 +1158,8 @@ bool LocateFields(Engine& engine, const std::string& field_list,
     restart = false;
     int32_t position = 0;
     for (size_t i = 0; i < count; ++i) {
-      const int32_t at = LocateFrom(engine, names[i] + options_suffix, values[i],
-                                    i == 0 ? start : position);
+      const int32_t at =
+          LocateFrom(engine, names[i] + options_suffix, values[i], i == 0 ? start : position);
       if (at == 0) {
         position = 0;
         break;

@@ -36,7 +36,7 @@ struct WorkArea {
   TypedRecord typed;
   std::vector<uint8_t> swap;  // a copy of the TypedRecord kept by Replace while keys change
   CompiledExpr* filter = nullptr;
-  std::string alias;          // upper case, unique among open areas
+  std::string alias;  // upper case, unique among open areas
   bool exclusive = false;
   LockState lock_state = LockState::kNone;
   uint16_t lock_count = 0;
