@@ -13,6 +13,7 @@
 #include "engine/table/workarea.h"
 #include "platform/coding.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -281,15 +282,6 @@ bool ForEachRecord(Engine& engine, WorkArea& area, Visit visit) {
   return true;
 }
 
-std::string TrimText(std::string s) {
-  while (!s.empty() && s.back() == ' ')
-    s.pop_back();
-  size_t start = 0;
-  while (start < s.size() && s[start] == ' ')
-    ++start;
-  return s.substr(start);
-}
-
 }  // namespace
 
 bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
@@ -303,9 +295,9 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
     return false;
   }
   MdxFile& file = *index->file;
-  const std::string name = TrimText(def.name).substr(0, 10);
-  const std::string expression = TrimText(def.expression);
-  const std::string condition = TrimText(def.for_condition);
+  const std::string name = platform::Trim(def.name).substr(0, 10);
+  const std::string expression = platform::Trim(def.expression);
+  const std::string condition = platform::Trim(def.for_condition);
   if (name.empty()) {
     engine.ReportError(kErrInvalidParameter, "Invalid tag name [AddIndexTag()]");
     return false;

@@ -13,6 +13,7 @@
 #include "engine/table/workarea.h"
 #include "platform/coding.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -27,12 +28,7 @@ std::string ZeroTerminated(const uint8_t* bytes, size_t width) {
   return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
+using platform::UpperAscii;
 
 // Reports an error met while opening an index and raises it as the engine exception, whatever
 // the reporting switches say.

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/coding.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -23,29 +24,9 @@ constexpr uint8_t kTerminator = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
 constexpr char kLevel7Driver[] = "DBWINWE0";
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-    s.pop_back();
-  return s;
-}
-
-std::string Trim(std::string s) {
-  s = TrimRight(std::move(s));
-  size_t start = 0;
-  while (start < s.size() && (s[start] == ' ' || s[start] == '\t'))
-    ++start;
-  return s.substr(start);
-}
-
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s)
-    c = UpperAscii(c);
-  return s;
-}
+using platform::Trim;
+using platform::TrimRight;
+using platform::UpperAscii;
 
 std::string DateString(int year, int month, int day) {
   char buf[32];

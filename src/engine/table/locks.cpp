@@ -12,16 +12,6 @@ namespace {
 using platform::kOk;
 using platform::OsError;
 
-WorkArea* RequireArea(Engine& engine, const char* operation) {
-  WorkArea* area = CurrentWorkArea(engine);
-  if (area == nullptr) {
-    engine.ReportError(kErrNoDatabase,
-                       std::string("No database in use [") + operation +
-                           "]  WorkArea = " + std::to_string(engine.current_area()));
-  }
-  return area;
-}
-
 // One lock attempt, then the configured retries, then the retry-permission callback.
 bool Attempt(Engine& engine, platform::File& file, uint32_t offset, uint32_t length) {
   const EngineSettings& settings = engine.settings;

@@ -63,6 +63,9 @@ bool Select(Engine& engine, int area);
 int CurrentArea(const Engine& engine);
 // The area in use, or nullptr.
 WorkArea* CurrentWorkArea(Engine& engine);
+// The area in use; with none, reports 215 ("No database in use [operation]  WorkArea = n") and
+// gives nullptr.
+WorkArea* RequireArea(Engine& engine, const char* operation);
 // "FILE [EXCLUSIVE] [ALIAS NAME]"; an empty command only closes the current area.
 bool USE(Engine& engine, const std::string& command);
 void CloseAllAreas(Engine& engine);
