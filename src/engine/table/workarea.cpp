@@ -362,6 +362,32 @@ void RawToTyped(Engine& engine, WorkArea& area) {
   }
 }
 
+namespace {
+
+// Whether field i must keep its stored text because the typed form cannot hold it: an integer
+// field whose stored number lies beyond 32 bits (the typed value is its leading part that fits),
+// or a date the typed text shows but cannot carry back (its century under a two-digit date
+// format). Writing another field of the record then leaves such a field as it was.
+bool KeepStored(const DateSettings& dates, const FieldDesc& f, std::string_view stored,
+                const TypedRecord& typed, int i) {
+  switch (f.type) {
+    case 'N':
+    case 'F': {
+      if (f.decimals > 0) return false;
+      const std::string text = Trim(stored);
+      const double whole = LeadingDouble(text);
+      return (whole > 2147483647.0 || whole < -2147483648.0) &&
+             typed.Integer(i) == LeadingInt32(text);
+    }
+    case 'D':
+      return typed.Text(i) == DtosToDtoc(dates, stored.substr(0, 8));
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 void TypedToRaw(Engine& engine, WorkArea& area) {
   DbfFile& dbf = area.dbf;
   const TypedRecord& typed = area.typed;
@@ -369,6 +395,9 @@ void TypedToRaw(Engine& engine, WorkArea& area) {
   dbf.record[0] = typed.deleted() ? kRecordDeleted : kRecordLive;
   for (int i = 1; i <= dbf.field_count(); ++i) {
     const FieldDesc& f = dbf.fields[static_cast<size_t>(i - 1)];
+    const std::string_view stored(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
+                                  f.length);
+    if (KeepStored(dates, f, stored, typed, i)) continue;
     std::string raw;
     switch (f.type) {
       case 'C':

@@ -672,3 +672,32 @@ TEST_F(WorkAreaTest, ARecordWithoutMemoStoresBlanks) {
 
 }  // namespace
 }  // namespace rotu::engine
+
+namespace rotu::engine {
+namespace {
+
+TEST_F(WorkAreaTest, FieldsTheTypedRecordCannotHoldSurviveAWriteOfTheRecord) {
+  const std::string path = dir.File("wide.dbf");
+  WriteAll(path, BuildTable(0x03, {{"BIG", 'N', 12}, {"ALTA", 'D', 8}, {"NOMBRE", 'C', 4}},
+                            {std::string(" ") + " 12345678901" + "19400102" + "uno "}));
+  SetDateType(engine.settings.dates, 2);
+  engine.settings.dates.century = false;
+  engine.settings.dates.pivot = 1960;  // "40" would read as 2040
+  ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
+  EXPECT_EQ(Area().typed.Integer(1), 1234567890);
+  EXPECT_EQ(Area().typed.Text(2), "02/01/40");
+  Area().typed.SetText(3, "dos", 4);
+  ASSERT_TRUE(Replace(engine));
+  EXPECT_EQ(Peek(engine, 1, 1), " 12345678901");
+  EXPECT_EQ(Peek(engine, 2, 1), "19400102");
+  EXPECT_EQ(Peek(engine, 3, 1), "dos ");
+  // A value that is set is written.
+  Area().typed.SetInteger(1, 5);
+  Area().typed.SetText(2, "03/01/40", 10);
+  ASSERT_TRUE(Replace(engine));
+  EXPECT_EQ(Peek(engine, 1, 1), "           5");
+  EXPECT_EQ(Peek(engine, 2, 1), "20400103");
+}
+
+}  // namespace
+}  // namespace rotu::engine
