@@ -407,8 +407,6 @@ int TTzDbf::TziAppendRecord(RecordBuffer& buffer) {
   last_write_ok_ = s_AppendWithLock();
   if (write_error_ != 0) return write_error_;
   begin_mark_ = end_mark_ = false;
-  // The new record becomes current everywhere, the index order's position included.
-  if (last_write_ok_ && EngineOnRecord()) engine::GO(engine_, engine::RecNo(engine_));
   return kTziOk;
 }
 
