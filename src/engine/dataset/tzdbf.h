@@ -38,6 +38,15 @@ using engine::Engine;
 // stands before the first record (begin mark) or after the last one (end mark), independently
 // of the engine's flags; Bof and Eof are the framework's flags, as a caller sees them.
 //
+// Reading a table:
+//   TTzDbf articles(engine, "TB_ARTICULOS");
+//   articles.SetDbfFileName(folder + "/datos_a.dbf");
+//   articles.Open();
+//   for (articles.First(); !articles.Eof(); articles.Next()) {
+//     const FieldValue code = articles.FieldByName("CODIGO").Value();   // Integer
+//     const std::string notes = articles.FieldByName("NOTAS").AsString();  // the memo's text
+//   }
+//
 // Every operation that needs the engine first makes the dataset's area current (TziSelect):
 // several datasets share one Engine and each keeps its own area. Single-threaded, like the
 // engine. Text is ANSI (CP1252 bytes); the engine translates OEM tables on every read and

@@ -305,7 +305,6 @@ void TTzDbf::CopyTypedToBuffer(RecordBuffer& buffer) {
   const WorkArea* area = engine::CurrentWorkArea(engine_);
   if (area == nullptr) return;
   const engine::TypedRecord& typed = area->typed;
-  const engine::DateSettings& dates = engine_.settings.dates;
   if (buffer.values.size() != field_props_.size()) buffer.values.resize(field_props_.size());
   buffer.deleted = typed.deleted();
   for (size_t i = 0; i < field_props_.size(); ++i) {
@@ -317,13 +316,13 @@ void TTzDbf::CopyTypedToBuffer(RecordBuffer& buffer) {
         value = FieldValue::Text(std::string(typed.Text(n)));
         break;
       case 'D': {
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        double julian = engine::kBlankDate;
-        if (engine::SplitDateText(dates, typed.Text(n), &year, &month, &day)) {
-          julian = engine::DateToJulian(year, month, day);
-        }
+        // From the stored "YYYYMMDD" (the record was just read, so it matches the typed
+        // record): the typed text has a two-digit year when the century setting is off, and
+        // would put 1940 in 2040.
+        const engine::FieldDesc& f = area->dbf.fields[i];
+        const std::string_view stored(
+            reinterpret_cast<const char*>(area->dbf.record.data()) + f.offset, 8);
+        const double julian = engine::DtosToJulian(stored);
         value = julian == engine::kBlankDate ? FieldValue() : FieldValue::Date(julian);
         break;
       }
@@ -364,6 +363,20 @@ void TTzDbf::StoreFieldInTyped(int number, FieldValue& value) {
         typed.SetText(number, engine::BlankDateText(dates), 10);
         value = FieldValue();
         break;
+      }
+      // A two-digit year the window would read as another century is given in full.
+      int year = 0;
+      int month = 0;
+      int day = 0;
+      int read_year = 0;
+      int read_month = 0;
+      int read_day = 0;
+      engine::JulianToDate(value.julian(), &year, &month, &day);
+      if (!engine::SplitDateText(dates, text, &read_year, &read_month, &read_day) ||
+          read_year != year || read_month != month || read_day != day) {
+        engine::DateSettings full = dates;
+        full.century = true;
+        text = engine::DtosToDtoc(full, engine::JulianToDtos(value.julian()));
       }
       typed.SetText(number, text, 10);
       break;

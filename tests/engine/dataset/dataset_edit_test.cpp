@@ -103,6 +103,21 @@ TEST_F(EditTest, InsertEditCancelAndPost) {
   EXPECT_EQ(ds->RecordCount(), 2);
 }
 
+TEST_F(EditTest, EditingAnEmptyTableInserts) {
+  auto ds = Dataset(path);
+  ds->Open();
+  ds->Insert();
+  ds->Cancel();
+  EXPECT_TRUE(ds->IsEmpty());
+  EXPECT_TRUE(ds->Eof());
+  ds->Edit();
+  EXPECT_EQ(ds->State(), DataSetState::kInsert);
+  ds->FieldByName("CODIGO").SetAsInteger(4);
+  ds->First();  // moving posts the new record
+  EXPECT_EQ(ds->RecordCount(), 1);
+  EXPECT_EQ(ds->FieldByName("CODIGO").AsInteger(), 4);
+}
+
 TEST_F(EditTest, DeleteAndRestore) {
   auto ds = Dataset(path);
   ds->Open();
@@ -176,6 +191,40 @@ TEST_F(EditTest, ValuesSetIntoFields) {
             "     3.50"
             " ");
   EXPECT_EQ(StoredRecord(path, 1).substr(26, 9), "        T");
+}
+
+TEST_F(EditTest, DatesKeepTheirCenturyWithTwoDigitYears) {
+  // Regional settings with two-digit years: the window (pivot 1956) reads 40 as 2040.
+  engine.settings.dates.century = false;
+  engine.settings.dates.short_date_format = "MM/dd/yy";
+  const std::string old = WriteTable("viejo.dbf", {{"CODIGO", 'N', 6}, {"ALTA", 'D', 8}},
+                                     {" "
+                                      "     1"
+                                      "19400101"});
+  auto ds = Dataset(old);
+  ds->Open();
+  EXPECT_EQ(ds->FieldByName("ALTA").Value(), FieldValue::FromDate(1940, 1, 1));
+  ds->Edit();
+  ds->FieldByName("CODIGO").SetAsInteger(2);
+  ASSERT_TRUE(ds->Post());
+  EXPECT_EQ(StoredRecord(old, 1),
+            " "
+            "     2"
+            "19400101");
+  ds->Edit();
+  ds->FieldByName("ALTA").SetValue(FieldValue::FromDate(1930, 5, 6));
+  ds->Append();  // posts the edit
+  ds->FieldByName("ALTA").SetValue(FieldValue::FromDate(2024, 2, 29));
+  ASSERT_TRUE(ds->Post());
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_EQ(StoredRecord(old, 1),
+            " "
+            "     2"
+            "19300506");
+  EXPECT_EQ(StoredRecord(old, 2),
+            " "
+            "     0"
+            "20240229");
 }
 
 // --- Locks held by another station

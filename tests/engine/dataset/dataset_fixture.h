@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,17 @@
 #include "engine/table/engine.h"
 #include "engine/table/messages.h"
 #include "support/temp_dir.h"
+
+namespace rotu::dataset {
+
+// Values in test failures as their kind and text.
+inline void PrintTo(const FieldValue& value, std::ostream* out) {
+  static constexpr const char* kKinds[] = {"null", "text", "integer", "double", "bool", "date"};
+  *out << kKinds[static_cast<int>(value.kind())];
+  if (!value.is_null()) *out << " \"" << value.ToString() << "\"";
+}
+
+}  // namespace rotu::dataset
 
 namespace rotu::dataset::testing {
 

@@ -171,6 +171,33 @@ TEST_F(DatasetTest, ExclusiveAndFileNameReopen) {
   EXPECT_EQ(ds->FieldByName("NOMBRE").AsString(), "uno");
 }
 
+TEST_F(DatasetTest, OpenSettingsApplyToTheOpenOnly) {
+  // A header that counts one record of the three in the file.
+  const std::string path = WriteTable("a.dbf", {{"CODIGO", 'N', 6}},
+                                      {" "
+                                       "     1",
+                                       " "
+                                       "     2",
+                                       " "
+                                       "     3"});
+  std::vector<uint8_t> bytes = Bytes(path);
+  bytes[4] = 1;
+  rotu::testing::WriteAll(path, bytes);
+  auto ds = Dataset(path);
+  ds->SetExclusive(true);  // an exclusive table keeps the count it opened with
+  ds->SetReadOnly(true);
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), 1);
+  ds->Close();
+  ds->SetAutoFixRecCount(true);
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), 3);
+  EXPECT_FALSE(engine.settings.auto_fix_rec_count);
+  EXPECT_FALSE(engine.settings.open_mode_override.has_value());
+  ds->Close();
+  EXPECT_EQ(Bytes(path), bytes);  // read-only: nothing written back
+}
+
 // --- The production index ------------------------------------------------------------------------
 
 const std::vector<RawField> kArticleFields = {
