@@ -27,9 +27,17 @@ std::string Trim(std::string_view s) {
   return std::string(s.substr(start, end - start));
 }
 
-// A double as the field stores it: formatted with the field's decimals and read back.
+// A double rounded to the field's decimals, halves away from zero as the xBase programs round.
+// Exact in the usual range; beyond it, formatted with the decimals and read back.
 double RoundToDecimals(double x, int decimals) {
   if (!std::isfinite(x)) return x;
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals >= 0 && decimals <= 15) {
+    const double power = kPowers[decimals];
+    const double scaled = x * power;
+    if (std::fabs(scaled) < 4e15) return std::round(scaled) / power;
+  }
   char buf[800];
   std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
   return std::strtod(buf, nullptr);
