@@ -118,6 +118,24 @@ TEST_F(EditTest, EditingAnEmptyTableInserts) {
   EXPECT_EQ(ds->FieldByName("CODIGO").AsInteger(), 4);
 }
 
+TEST_F(EditTest, AnAnsiTableKeepsItsTextAsGiven) {
+  auto ds = Dataset(path);
+  ds->SetTableLanguage(TTableLanguage::tlAnsi);
+  ds->Open();
+  ds->Append();
+  ds->FieldByName("NOMBRE").SetAsString(
+      "Ca\xF1"
+      "a");
+  ds->FieldByName("NOTAS").SetAsString("ni\xF1o");
+  ASSERT_TRUE(ds->Post());
+  EXPECT_EQ(StoredRecord(path, 1).substr(7, 4),
+            "Ca\xF1"
+            "a");
+  const std::vector<uint8_t> memo = rotu::testing::ReadAll(dir.File("art.dbt"));
+  EXPECT_NE(std::string(memo.begin(), memo.end()).find("ni\xF1o"), std::string::npos);
+  EXPECT_EQ(ds->FieldByName("NOTAS").AsString(), "ni\xF1o");
+}
+
 TEST_F(EditTest, DeleteAndRestore) {
   auto ds = Dataset(path);
   ds->Open();

@@ -260,6 +260,26 @@ TEST_F(ReadTest, ClosedDatasetsAndMissingFiles) {
     EXPECT_FALSE(engine.area_slot(n)) << n;
 }
 
+TEST_F(ReadTest, WithReportingOnAFailedOpenHaltsAndLeavesNothingOpen) {
+  struct Halted {
+    uint16_t code;
+  };
+  engine.SetErrorReporting(true);
+  engine.SetHaltHandler(
+      [](uint16_t code, const std::string&, const std::string&) { throw Halted{code}; });
+  auto ds = Dataset(dir.File("nada.dbf"), "TB_NADA");
+  ds->SetCreateIfNotFound(false);
+  try {
+    ds->Open();
+    FAIL() << "no halt";
+  } catch (const Halted& halted) {
+    EXPECT_EQ(halted.code, 2);
+  }
+  EXPECT_FALSE(ds->Active());
+  for (int n = 1; n <= engine::kWorkAreaSlots; ++n)
+    EXPECT_FALSE(engine.area_slot(n)) << n;
+}
+
 TEST_F(ReadTest, FileNamesGetTheirExtension) {
   TTzDbf ds(engine);
   const struct {
