@@ -215,6 +215,7 @@ class TTzDbf {
  public:
   // `name` is the component name: the work-area alias while open, so it must be unique among
   // the open tables of the engine; empty takes the alias from the file name.
+  // REQUIRES: the dataset is destroyed before `engine`.
   explicit TTzDbf(Engine& engine, std::string name = "");
   ~TTzDbf();
   TTzDbf(const TTzDbf&) = delete;
