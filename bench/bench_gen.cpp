@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     return 64;
   }
   const std::string kind = argv[1];
-  const auto fields = kind == "short" ? rotu::bench::ShortArticleFields() : rotu::bench::ArticleFields();
+  const auto fields =
+      kind == "short" ? rotu::bench::ShortArticleFields() : rotu::bench::ArticleFields();
   const double start = rotu::bench::Now();
   if (!rotu::bench::GenerateArticles(argv[3], fields, std::atoi(argv[2]))) {
     std::fprintf(stderr, "cannot write %s\n", argv[3]);

@@ -74,12 +74,14 @@ int main(int argc, char** argv) {
     for (int searches : {10000, 100000}) {
       std::vector<std::string> keys;
       for (int i = 0; i < searches; ++i) {
-        keys.push_back(std::to_string(1 + static_cast<int>(random() % static_cast<unsigned>(records))));
+        keys.push_back(
+            std::to_string(1 + static_cast<int>(random() % static_cast<unsigned>(records))));
       }
       int found = 0;
       const double t = Time(runs, [&] {
         found = 0;
-        for (const std::string& key : keys) found += engine::Find(s.engine, key) ? 1 : 0;
+        for (const std::string& key : keys)
+          found += engine::Find(s.engine, key) ? 1 : 0;
         return true;
       });
       std::printf("%d random Find on the code tag: %.3f s (%.0f/s, %d found)\n", searches, t,
@@ -90,11 +92,12 @@ int main(int argc, char** argv) {
   rotu::platform::DeleteFile(dir + "/bench_short.mdx");
 
   if (!bench::GenerateArticles(article_path, bench::ArticleFields(), records)) return 1;
-  const std::vector<engine::TagDef> tags = {{"DATOS_A1", "codigo", "", false, false},
-                                           {"DATOS_A2", "descripcio", "", false, false},
-                                           {"DATOS_A3", "familia", "", false, false},
-                                           {"DATOS_A4", "referencia", "", false, false},
-                                           {"DATOS_A5", "str(familia) + descripcio", "", false, false}};
+  const std::vector<engine::TagDef> tags = {
+      {"DATOS_A1", "codigo", "", false, false},
+      {"DATOS_A2", "descripcio", "", false, false},
+      {"DATOS_A3", "familia", "", false, false},
+      {"DATOS_A4", "referencia", "", false, false},
+      {"DATOS_A5", "str(familia) + descripcio", "", false, false}};
   const double build = Time(runs, [&] {
     Session s(article_path + " EXCLUSIVE");
     return engine::MakeIndex(s.engine, tags, "");
@@ -115,9 +118,11 @@ int main(int argc, char** argv) {
       engine::Unlock(s.engine);
     }
     const double t = bench::Now() - start;
-    std::printf("10,000 shared appends with the five tags maintained: %.3f s (%.0f/s)\n", t, 10000 / t);
+    std::printf("10,000 shared appends with the five tags maintained: %.3f s (%.0f/s)\n", t,
+                10000 / t);
     const auto faults = engine::CheckIndex(s.engine);
-    std::printf("index check after the appends: %s\n", faults.empty() ? "clean" : faults.front().c_str());
+    std::printf("index check after the appends: %s\n",
+                faults.empty() ? "clean" : faults.front().c_str());
   }
   rotu::platform::DeleteFile(article_path);
   rotu::platform::DeleteFile(dir + "/bench_articles.mdx");

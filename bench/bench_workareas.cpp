@@ -30,10 +30,20 @@ double Scan(engine::Engine& e) {
     for (int i = 1; i <= static_cast<int>(fields.size()); ++i) {
       const engine::FieldDesc& f = fields[static_cast<size_t>(i - 1)];
       switch (f.type) {
-        case 'C': case 'D': sum += static_cast<double>(area.typed.Text(i).size()); break;
-        case 'N': case 'F': sum += f.decimals ? area.typed.Double(i) : area.typed.Integer(i); break;
-        case 'L': sum += area.typed.Logical(i); break;
-        default: sum += area.typed.Integer(i); break;
+        case 'C':
+        case 'D':
+          sum += static_cast<double>(area.typed.Text(i).size());
+          break;
+        case 'N':
+        case 'F':
+          sum += f.decimals ? area.typed.Double(i) : area.typed.Integer(i);
+          break;
+        case 'L':
+          sum += area.typed.Logical(i);
+          break;
+        default:
+          sum += area.typed.Integer(i);
+          break;
       }
     }
   }

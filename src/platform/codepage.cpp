@@ -12,9 +12,10 @@ struct KnownPage {
   int codepage;
   const std::array<char32_t, 256>* table;
 };
-constexpr KnownPage kPages[] = {
-    {850, &kCp850ToUnicode}, {866, &kCp866ToUnicode}, {1251, &kCp1251ToUnicode},
-    {1252, &kCp1252ToUnicode}};
+constexpr KnownPage kPages[] = {{850, &kCp850ToUnicode},
+                                {866, &kCp866ToUnicode},
+                                {1251, &kCp1251ToUnicode},
+                                {1252, &kCp1252ToUnicode}};
 
 constexpr OemAnsiTables kPairs[] = {
     {850, 1252, kCp850ToCp1252.data(), kCp1252ToCp850.data()},
@@ -62,7 +63,9 @@ char32_t NextUtf8(std::string_view s, size_t* i) {
 
 }  // namespace
 
-bool IsKnownCodepage(int codepage) { return UnicodeTable(codepage) != nullptr; }
+bool IsKnownCodepage(int codepage) {
+  return UnicodeTable(codepage) != nullptr;
+}
 
 const std::array<char32_t, 256>* UnicodeTable(int codepage) {
   for (const KnownPage& page : kPages) {
@@ -78,7 +81,9 @@ const OemAnsiTables* OemAnsiTables::Find(int oem, int ansi) {
   return nullptr;
 }
 
-const OemAnsiTables& OemAnsiTables::Default() { return kPairs[0]; }
+const OemAnsiTables& OemAnsiTables::Default() {
+  return kPairs[0];
+}
 
 std::string ToUtf8(int codepage, std::string_view bytes) {
   const auto* table = UnicodeTable(codepage);
@@ -100,7 +105,8 @@ std::string FromUtf8(int codepage, std::string_view utf8, size_t* unmappable) {
     std::lock_guard<std::mutex> guard(mutex);
     auto& rev = reverse[codepage];
     if (rev.empty()) {
-      for (int b = 255; b >= 0; --b) rev[(*table)[b]] = static_cast<char>(b);
+      for (int b = 255; b >= 0; --b)
+        rev[(*table)[b]] = static_cast<char>(b);
     }
     lookup = &rev;
   }

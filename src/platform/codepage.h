@@ -49,10 +49,12 @@ class OemAnsiTables {
         uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);
         if ((word & 0x8080808080808080ull) == 0) continue;
-        for (size_t k = i; k < i + 8; ++k) bytes[k] = table[bytes[k]];
+        for (size_t k = i; k < i + 8; ++k)
+          bytes[k] = table[bytes[k]];
       }
     }
-    for (; i < count; ++i) bytes[i] = table[bytes[i]];
+    for (; i < count; ++i)
+      bytes[i] = table[bytes[i]];
   }
 
   bool ascii_identity_ = true;

@@ -13,7 +13,9 @@
 namespace rotu::platform {
 namespace {
 
-OsError LastError(IoKind kind) { return MapErrno(errno, kind); }
+OsError LastError(IoKind kind) {
+  return MapErrno(errno, kind);
+}
 
 // F_OFD_SETLK on [offset, offset + length). Returns 0 or errno.
 int OfdLock(int fd, short type, uint64_t offset, uint64_t length) {
@@ -36,7 +38,9 @@ bool IsDirectoryFd(int fd) {
 
 }  // namespace
 
-File::~File() { Close(); }
+File::~File() {
+  Close();
+}
 
 File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -79,7 +83,7 @@ OsError File::OpenImpl(const std::string& path, uint8_t mode, int extra_flags, F
   if (lock_err != 0) {
     syscalls().close(fd);
     return (lock_err == EAGAIN || lock_err == EACCES) ? kErrSharingViolation
-                                                       : MapErrno(lock_err, IoKind::kOpen);
+                                                      : MapErrno(lock_err, IoKind::kOpen);
   }
   out.fd_ = fd;
   out.fd_writable_ = writable;
@@ -111,7 +115,8 @@ OsError File::Read(uint64_t offset, void* buffer, size_t count, size_t* got) con
   if (fd_ < 0) return kErrInvalidHandle;
   auto* p = static_cast<char*>(buffer);
   while (*got < count) {
-    const ssize_t n = syscalls().pread(fd_, p + *got, count - *got, static_cast<off_t>(offset + *got));
+    const ssize_t n =
+        syscalls().pread(fd_, p + *got, count - *got, static_cast<off_t>(offset + *got));
     if (n < 0) {
       if (errno == EINTR) continue;
       return LastError(IoKind::kRead);
@@ -167,8 +172,7 @@ OsError File::Flush() {
 OsError File::ChangeShareMode(uint8_t mode) {
   if (fd_ < 0) return kErrInvalidHandle;
   const bool exclusive = ModeDeniesOthers(mode);
-  const int err =
-      OfdLock(fd_, exclusive && fd_writable_ ? F_WRLCK : F_RDLCK, kShareByteOffset, 1);
+  const int err = OfdLock(fd_, exclusive && fd_writable_ ? F_WRLCK : F_RDLCK, kShareByteOffset, 1);
   if (err != 0) {
     return (err == EAGAIN || err == EACCES) ? kErrSharingViolation : MapErrno(err, IoKind::kOpen);
   }

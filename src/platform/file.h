@@ -16,10 +16,14 @@ inline constexpr uint8_t kModeReadWriteDenyAll = 0x12;
 inline constexpr uint8_t kModeReadOnlyDenyNone = 0x40;
 inline constexpr uint8_t kModeReadOnlyDenyAll = 0x10;
 
-inline constexpr bool ModeAllowsWrite(uint8_t mode) { return (mode & 0x0F) != 0; }
+inline constexpr bool ModeAllowsWrite(uint8_t mode) {
+  return (mode & 0x0F) != 0;
+}
 // Deny-write and deny-read are kept as strictly as deny-all: nothing here opens with them, and
 // when in doubt a station is kept out rather than let in.
-inline constexpr bool ModeDeniesOthers(uint8_t mode) { return (mode & 0xF0) != 0x40; }
+inline constexpr bool ModeDeniesOthers(uint8_t mode) {
+  return (mode & 0xF0) != 0x40;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Locks between stations

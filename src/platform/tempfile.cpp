@@ -14,15 +14,16 @@ namespace rotu::platform {
 std::string TempDirectory() {
   const char* env = std::getenv("TMPDIR");
   std::string dir = (env != nullptr && *env != '\0') ? env : "/tmp";
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  while (dir.size() > 1 && dir.back() == '/')
+    dir.pop_back();
   return dir;
 }
 
 OsError CreateTempFile(const std::string& dir, const std::string& prefix,
                        const std::string& extension, std::string* path, File& out) {
   static std::atomic<unsigned> counter{0};
-  const unsigned seed = static_cast<unsigned>(::getpid()) * 2654435761u ^
-                        static_cast<unsigned>(TickCountMs());
+  const unsigned seed =
+      static_cast<unsigned>(::getpid()) * 2654435761u ^ static_cast<unsigned>(TickCountMs());
   OsError err = kErrFileExists;
   for (int attempt = 0; attempt < 1000 && err == kErrFileExists; ++attempt) {
     char suffix[16];

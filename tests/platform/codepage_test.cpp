@@ -42,7 +42,11 @@ TEST(CodepageTest, OemAnsiTablesArePermutationsAndInverse) {
 TEST(CodepageTest, SpanishTextRoundTrips) {
   const std::string text = "Caña AZÚCAR ñandú €";
   const std::string cp850 = FromUtf8(850, "Caña AZÚCAR ñandú");
-  EXPECT_EQ(cp850, "Ca\xA4" "a AZ\xE9" "CAR \xA4" "and\xA3");
+  EXPECT_EQ(cp850,
+            "Ca\xA4"
+            "a AZ\xE9"
+            "CAR \xA4"
+            "and\xA3");
   size_t missing = 0;
   const std::string cp1252 = FromUtf8(1252, text, &missing);
   EXPECT_EQ(missing, 0u);

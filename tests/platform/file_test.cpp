@@ -1,7 +1,7 @@
 #include "platform/file.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,8 +118,8 @@ TEST(FileOpenTest, FailuresMapToWin32Codes) {
        kModeReadWriteDenyNone, kErrPathNotFound},
       {"a directory", [](const TempDir& d) { return d.path(); }, kModeReadOnlyDenyNone,
        kErrAccessDenied},
-      {"a directory for writing", [](const TempDir& d) { return d.path(); },
-       kModeReadWriteDenyNone, kErrAccessDenied},
+      {"a directory for writing", [](const TempDir& d) { return d.path(); }, kModeReadWriteDenyNone,
+       kErrAccessDenied},
   };
   TempDir dir;
   for (const auto& c : cases) {
@@ -139,14 +139,14 @@ TEST(FileOpenTest, ReadOnlyFileAskedForWriting) {
     EXPECT_EQ(File::Open(path, kModeReadWriteDenyNone, file), kErrAccessDenied);
   }
   // The same refusal as the operating system gives it (root ignores permissions).
-  ScopedSyscall<int (*)(const char*, int, mode_t)> refuse(
-      &Syscalls::open, [](const char* p, int flags, mode_t m) {
-        if ((flags & O_ACCMODE) != O_RDONLY) {
-          errno = EACCES;
-          return -1;
-        }
-        return RealSyscalls().open(p, flags, m);
-      });
+  ScopedSyscall<int (*)(const char*, int, mode_t)> refuse(&Syscalls::open,
+                                                          [](const char* p, int flags, mode_t m) {
+                                                            if ((flags & O_ACCMODE) != O_RDONLY) {
+                                                              errno = EACCES;
+                                                              return -1;
+                                                            }
+                                                            return RealSyscalls().open(p, flags, m);
+                                                          });
   EXPECT_EQ(File::Open(path, kModeReadWriteDenyNone, file), kErrAccessDenied);
   // Read-only use still works, and writing through it is refused.
   ASSERT_EQ(File::Open(path, kModeReadOnlyDenyNone, file), kOk);

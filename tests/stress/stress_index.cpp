@@ -35,14 +35,15 @@ using engine::Engine;
 using engine::WorkArea;
 
 const std::vector<engine::FieldDef> kFields = {
-    {"CODIGO", 'N', 6, 0},     {"REFERENCIA", 'C', 13, 0}, {"DESCRIPCIO", 'C', 80, 0},
-    {"FAMILIA", 'N', 3, 0},    {"EXISTENCIA", 'N', 8, 2},  {"PVP_EU", 'N', 9, 2},
+    {"CODIGO", 'N', 6, 0},   {"REFERENCIA", 'C', 13, 0}, {"DESCRIPCIO", 'C', 80, 0},
+    {"FAMILIA", 'N', 3, 0},  {"EXISTENCIA", 'N', 8, 2},  {"PVP_EU", 'N', 9, 2},
     {"ETIQUETA", 'C', 30, 0}};
-const std::vector<engine::TagDef> kTags = {{"DATOS_A1", "codigo", "", false, false},
-                                          {"DATOS_A2", "descripcio", "", false, false},
-                                          {"DATOS_A3", "familia", "", false, false},
-                                          {"DATOS_A4", "referencia", "", false, false},
-                                          {"DATOS_A5", "str(familia) + descripcio", "", false, false}};
+const std::vector<engine::TagDef> kTags = {
+    {"DATOS_A1", "codigo", "", false, false},
+    {"DATOS_A2", "descripcio", "", false, false},
+    {"DATOS_A3", "familia", "", false, false},
+    {"DATOS_A4", "referencia", "", false, false},
+    {"DATOS_A5", "str(familia) + descripcio", "", false, false}};
 
 struct Options {
   int processes = 4;
@@ -67,10 +68,12 @@ uint32_t Checksum(const WorkArea& area) {
 
 // Stores random values in the typed record; the checksum follows after the raw record is made.
 void Fill(WorkArea& area, std::mt19937& random, int code) {
-  static const char* const kWords[] = {"Aceite", "Azúcar", "Café", "Jamón", "Turrón", "Piña", "Queso", "Miel"};
+  static const char* const kWords[] = {"Aceite", "Azúcar", "Café",  "Jamón",
+                                       "Turrón", "Piña",   "Queso", "Miel"};
   area.typed.SetInteger(1, code);
   char reference[16];
-  std::snprintf(reference, sizeof reference, "84%011u", static_cast<unsigned>(random() % 100000000000u));
+  std::snprintf(reference, sizeof reference, "84%011u",
+                static_cast<unsigned>(random() % 100000000000u));
   area.typed.SetText(2, reference, 13);
   std::string text = std::string(kWords[random() % 8]) + " " + std::to_string(random() % 1000);
   area.typed.SetText(3, text, 80);
@@ -154,7 +157,8 @@ std::vector<std::string> VerifyTable(const Options& options, int32_t expected_co
   WorkArea& area = *engine::CurrentWorkArea(engine);
   const int32_t count = engine::RecCount(engine);
   if (expected_count >= 0 && count != expected_count) {
-    faults.push_back("record count " + std::to_string(count) + ", expected " + std::to_string(expected_count));
+    faults.push_back("record count " + std::to_string(count) + ", expected " +
+                     std::to_string(expected_count));
   }
   for (int32_t n = 1; n <= count; ++n) {
     engine::GO(engine, n);
@@ -186,13 +190,20 @@ int main(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "--processes" && i + 1 < argc) options.processes = std::atoi(argv[++i]);
-    else if (a == "--seconds" && i + 1 < argc) options.seconds = std::atof(argv[++i]);
-    else if (a == "--kill") options.kill = true;
-    else if (a == "--dir" && i + 1 < argc) options.dir = argv[++i];
-    else if (a == "--timeout" && i + 1 < argc) options.timeout = static_cast<uint32_t>(std::atoi(argv[++i]));
+    if (a == "--processes" && i + 1 < argc)
+      options.processes = std::atoi(argv[++i]);
+    else if (a == "--seconds" && i + 1 < argc)
+      options.seconds = std::atof(argv[++i]);
+    else if (a == "--kill")
+      options.kill = true;
+    else if (a == "--dir" && i + 1 < argc)
+      options.dir = argv[++i];
+    else if (a == "--timeout" && i + 1 < argc)
+      options.timeout = static_cast<uint32_t>(std::atoi(argv[++i]));
     else {
-      std::fprintf(stderr, "usage: stress_index [--processes K] [--seconds S] [--kill] [--dir DIR] [--timeout S]\n");
+      std::fprintf(
+          stderr,
+          "usage: stress_index [--processes K] [--seconds S] [--kill] [--dir DIR] [--timeout S]\n");
       return 64;
     }
   }
@@ -205,8 +216,8 @@ int main(int argc, char** argv) {
     engine.ErrorReportingOff();
     engine::InstallIndexEngine(engine);
     engine::DbfFile created;
-    if (!engine::CreateDBF(engine, created, table, kFields) || !engine::USE(engine, table + " EXCLUSIVE") ||
-        !engine::MakeIndex(engine, kTags, "")) {
+    if (!engine::CreateDBF(engine, created, table, kFields) ||
+        !engine::USE(engine, table + " EXCLUSIVE") || !engine::MakeIndex(engine, kTags, "")) {
       std::fprintf(stderr, "setup failed: %s\n", engine.LastErrorText().c_str());
       return 1;
     }
@@ -243,7 +254,8 @@ int main(int argc, char** argv) {
   {
     std::string text;
     char buf[4096];
-    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;) text.append(buf, static_cast<size_t>(n));
+    for (ssize_t n; (n = ::read(pipe_fds[0], buf, sizeof buf)) > 0;)
+      text.append(buf, static_cast<size_t>(n));
     size_t at = 0;
     while (at < text.size()) {
       const size_t end = text.find('\n', at);
@@ -256,13 +268,15 @@ int main(int argc, char** argv) {
         appends += a;
         operations += o;
         ++reports;
-        if (used > 0 && static_cast<size_t>(used) < line.size()) failures.push_back(line.substr(static_cast<size_t>(used)));
+        if (used > 0 && static_cast<size_t>(used) < line.size())
+          failures.push_back(line.substr(static_cast<size_t>(used)));
       }
     }
   }
   std::printf("%d processes, %.1f s: %" PRIu64 " operations (%.0f/s), %" PRIu64 " appends\n",
               options.processes, elapsed, operations, operations / elapsed, appends);
-  for (const std::string& f : failures) std::printf("a process gave up: %s\n", f.c_str());
+  for (const std::string& f : failures)
+    std::printf("a process gave up: %s\n", f.c_str());
 
   bool ok = true;
   const auto report = [&](const char* what, const std::vector<std::string>& faults) {
@@ -302,7 +316,8 @@ int main(int argc, char** argv) {
         size_t got = 0;
         platform::File::Open(semaphore, platform::kModeReadOnlyDenyNone, file);
         file.Read(0, record.data(), 4, &got);
-        std::printf("semaphore after the next login: %u logged in, state %u\n", record[0], record[1]);
+        std::printf("semaphore after the next login: %u logged in, state %u\n", record[0],
+                    record[1]);
         if (record[0] != 1 || record[1] != 0) ok = false;
         engine::USE(engine, "");
       } catch (const engine::EVerorError& e) {

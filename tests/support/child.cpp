@@ -55,7 +55,8 @@ ChildProcess::ChildProcess(const std::string& name, const std::vector<std::strin
     ::dup2(in_pipe[0], 0);
     ::dup2(out_pipe[1], 1);
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : words)
+      argv.push_back(w.data());
     argv.push_back(nullptr);
     ::execv(exe.c_str(), argv.data());
     ::_exit(127);

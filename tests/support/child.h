@@ -14,10 +14,10 @@ bool RegisterChild(const char* name, ChildMain entry);
 // Runs the child entry when argv asks for one; returns true (and sets *status) when it did.
 bool RunChildIfRequested(int argc, char** argv, int* status);
 
-#define ROTU_CHILD_ENTRY(ident, name)                                             \
-  static int ident(const std::vector<std::string>& args);                        \
-  [[maybe_unused]] static const bool ident##_registered =                         \
-      ::rotu::testing::RegisterChild(name, &ident);                               \
+#define ROTU_CHILD_ENTRY(ident, name)                     \
+  static int ident(const std::vector<std::string>& args); \
+  [[maybe_unused]] static const bool ident##_registered = \
+      ::rotu::testing::RegisterChild(name, &ident);       \
   static int ident([[maybe_unused]] const std::vector<std::string>& args)
 
 // A child process of the test binary, talking line by line over its stdin and stdout.

@@ -41,7 +41,8 @@ class ChildHolder : public OtherHolder {
   platform::OsError Ask(const std::string& request) {
     const std::string answer = child_.Request(request);
     if (answer == "ok") return platform::kOk;
-    if (answer.rfind("err ", 0) == 0) return static_cast<platform::OsError>(std::stoul(answer.substr(4)));
+    if (answer.rfind("err ", 0) == 0)
+      return static_cast<platform::OsError>(std::stoul(answer.substr(4)));
     return 9999;  // the child did not answer
   }
   ChildProcess child_;

@@ -25,7 +25,8 @@ void EmitArray(std::string& out, const char* type, const std::string& name,
   out += "inline constexpr std::array<" + std::string(type) + ", 256> " + name + " = {{\n";
   for (int row = 0; row < 256; row += 8) {
     out += "   ";
-    for (int i = row; i < row + 8; ++i) out += " " + Hex(static_cast<unsigned>(values[i]), width) + ",";
+    for (int i = row; i < row + 8; ++i)
+      out += " " + Hex(static_cast<unsigned>(values[i]), width) + ",";
     out += "\n";
   }
   out += "}};\n\n";
@@ -96,7 +97,8 @@ std::string RenderCodepageTables() {
     const auto ansi = BuildUnicodeTable(pair[1]);
     const auto to_ansi = BuildOemToAnsi(oem, ansi);
     std::array<uint8_t, 256> to_oem{};
-    for (int o = 0; o < 256; ++o) to_oem[to_ansi[o]] = static_cast<uint8_t>(o);
+    for (int o = 0; o < 256; ++o)
+      to_oem[to_ansi[o]] = static_cast<uint8_t>(o);
     const std::string a = std::to_string(pair[0]);
     const std::string b = std::to_string(pair[1]);
     EmitArray(out, "uint8_t", "kCp" + a + "ToCp" + b, to_ansi, 2);

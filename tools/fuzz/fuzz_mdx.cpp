@@ -30,7 +30,9 @@ std::vector<uint8_t> TableBytes() {
   engine.ErrorReportingOff();
   const std::string path = ScratchDir() + "/seed.dbf";
   DbfFile dbf;
-  CreateDBF(engine, dbf, path, {{"CODIGO", 'N', 6, 0}, {"NOMBRE", 'C', 10, 0}, {"PRECIO", 'N', 8, 2}, {"ALTA", 'D', 8, 0}});
+  CreateDBF(
+      engine, dbf, path,
+      {{"CODIGO", 'N', 6, 0}, {"NOMBRE", 'C', 10, 0}, {"PRECIO", 'N', 8, 2}, {"ALTA", 'D', 8, 0}});
   USE(engine, path + " EXCLUSIVE");
   WorkArea& area = *CurrentWorkArea(engine);
   for (int i = 1; i <= 40; ++i) {
@@ -43,7 +45,8 @@ std::vector<uint8_t> TableBytes() {
   USE(engine, "");
   std::vector<uint8_t> bytes;
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    for (int c; (c = std::fgetc(f)) != EOF;) bytes.push_back(static_cast<uint8_t>(c));
+    for (int c; (c = std::fgetc(f)) != EOF;)
+      bytes.push_back(static_cast<uint8_t>(c));
     std::fclose(f);
   }
   return bytes;
@@ -58,9 +61,11 @@ void Write(const std::string& path, const uint8_t* data, size_t size) {
 
 void Walk(Engine& engine) {
   int steps = 0;
-  for (GoTop(engine); !dEOF(engine) && steps < 200; SKIP(engine, 1)) ++steps;
+  for (GoTop(engine); !dEOF(engine) && steps < 200; SKIP(engine, 1))
+    ++steps;
   steps = 0;
-  for (GoBottom(engine); !dBOF(engine) && steps < 200; SKIP(engine, -1)) ++steps;
+  for (GoBottom(engine); !dBOF(engine) && steps < 200; SKIP(engine, -1))
+    ++steps;
   Find(engine, "N1");
   FindExact(engine, "12");
   FindNear(engine, "ZZ");

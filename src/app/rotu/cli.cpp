@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "  rotu index check FILE [--exclusive]\n"
     "  rotu index seek FILE --tag NAME [--exact | --near] (VALUE | --keys KEYFILE) "
     "[--exclusive]\n"
+    "  rotu demo-data DIR [--articles N]\n"
     "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
     "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
     "[--height N]\n"
@@ -55,6 +56,7 @@ constexpr Command kCommands[] = {
     {"dbf", &RunDbf},
     {"barcode", &RunBarcode},
     {"index", &RunIndex},
+    {"demo-data", &RunDemoData},
     {"expr", &RunExpr},
 };
 

@@ -71,6 +71,7 @@ int Main(const std::vector<std::string>& args, Context& context);
 // Subcommands.
 int RunDbf(const std::vector<std::string>& args, Context& context);
 int RunIndex(const std::vector<std::string>& args, Context& context);
+int RunDemoData(const std::vector<std::string>& args, Context& context);
 int RunBarcode(const std::vector<std::string>& args, Context& context);
 int RunExpr(const std::vector<std::string>& args, Context& context);
 

@@ -1837,7 +1837,6 @@ void Run(Engine& engine, CompiledExpr& x) {
 
 namespace {
 
-
 // Where the reading stopped: 51 characters from the start, or from 50 before the position when
 // that is 50 or more ("[..." then), with "..." when more text follows.
 std::string ErrorWindow(std::string_view text, size_t position) {

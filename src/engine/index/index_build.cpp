@@ -13,6 +13,7 @@
 #include "engine/table/workarea.h"
 #include "platform/coding.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -27,10 +28,13 @@ constexpr size_t kRunBytes = 64u << 20;
 class KeyRuns {
  public:
   KeyRuns(Engine& engine, const IndexTag& tag)
-      : engine_(engine), tag_(tag), key_length_(static_cast<size_t>(tag.key_length())),
+      : engine_(engine),
+        tag_(tag),
+        key_length_(static_cast<size_t>(tag.key_length())),
         entry_(key_length_ + 4) {}
   ~KeyRuns() {
-    for (const std::string& file : run_files_) EraseFile(engine_, file);
+    for (const std::string& file : run_files_)
+      EraseFile(engine_, file);
   }
 
   bool Add(const uint8_t* key, int32_t record) {
@@ -114,7 +118,8 @@ class KeyRuns {
       return err;
     };
     for (size_t i = 0; i < runs.size(); ++i) {
-      OsError err = platform::File::Open(run_files_[i], platform::kModeReadOnlyDenyAll, runs[i].file);
+      OsError err =
+          platform::File::Open(run_files_[i], platform::kModeReadOnlyDenyAll, runs[i].file);
       if (err == kOk) err = refill(runs[i]);
       if (err != kOk) {
         engine_.ReportError(err, " [MakeIndex]");
@@ -166,11 +171,21 @@ class TreeWriter {
   uint32_t Finish() {
     if (levels_.empty()) levels_.emplace_back();
     // The leaf, even an empty one.
+    std::array<uint8_t, kMaxKeyLength> highest{};
+    if (!levels_[0].keys.empty()) highest = levels_[0].keys.back();
     uint32_t last = Write(levels_[0], 0);
     if (last == 0) return 0;
+    // Each upper level that was used takes the node just written as its last child, which
+    // becomes its rightmost pointer (a full level is written out first and its item goes up).
     for (size_t level = 1; level < levels_.size(); ++level) {
-      if (levels_[level].keys.empty()) continue;
-      last = Write(levels_[level], last);
+      if (levels_[level].keys.empty()) break;
+      if (!AddItem(level, last, highest.data())) return 0;
+      Level& at = levels_[level];
+      highest = at.keys.back();
+      const uint32_t right = at.pointers.back();
+      at.keys.pop_back();
+      at.pointers.pop_back();
+      last = Write(at, right);
       if (last == 0) return 0;
     }
     return last;
@@ -223,7 +238,8 @@ class TreeWriter {
     size = (size + kMdxBlock - 1) / kMdxBlock * kMdxBlock;
     const OsError err = tag_.file->handle.Write(size, node.data(), node.size());
     if (err != kOk) {
-      engine_.ReportError(err, "Error writing index file: " + tag_.file->file_name + " [MakeIndex]");
+      engine_.ReportError(err,
+                          "Error writing index file: " + tag_.file->file_name + " [MakeIndex]");
       return 0;
     }
     level.pointers.clear();
@@ -249,7 +265,8 @@ bool ForEachRecord(Engine& engine, WorkArea& area, Visit visit) {
   for (int32_t first = 1; first <= count; first += static_cast<int32_t>(per_block)) {
     const size_t records = std::min<size_t>(per_block, static_cast<size_t>(count - first + 1));
     size_t got = 0;
-    const OsError err = dbf.handle.Read(dbf.RecordOffset(first), block.data(), records * length, &got);
+    const OsError err =
+        dbf.handle.Read(dbf.RecordOffset(first), block.data(), records * length, &got);
     if (err != kOk || got < records * length) {
       engine.ReportError(err != kOk ? err : uint32_t{kErrUnexpectedEof},
                          "File:  " + dbf.file_name + "  [MakeIndex]");
@@ -265,28 +282,22 @@ bool ForEachRecord(Engine& engine, WorkArea& area, Visit visit) {
   return true;
 }
 
-std::string TrimText(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  size_t start = 0;
-  while (start < s.size() && s[start] == ' ') ++start;
-  return s.substr(start);
-}
-
 }  // namespace
 
 bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   WorkArea* area = CurrentWorkArea(engine);
   AreaIndex* index = area != nullptr ? static_cast<AreaIndex*>(area->index_state.get()) : nullptr;
   if (area == nullptr || index == nullptr || !index->file) {
-    engine.ReportError(kErrIndexNotOpen, "Index not open. (DBF=" +
-                                             (area != nullptr ? area->dbf.file_name : std::string()) +
-                                             ") [AddIndexTag()]");
+    engine.ReportError(
+        kErrIndexNotOpen,
+        "Index not open. (DBF=" + (area != nullptr ? area->dbf.file_name : std::string()) +
+            ") [AddIndexTag()]");
     return false;
   }
   MdxFile& file = *index->file;
-  const std::string name = TrimText(def.name).substr(0, 10);
-  const std::string expression = TrimText(def.expression);
-  const std::string condition = TrimText(def.for_condition);
+  const std::string name = platform::Trim(def.name).substr(0, 10);
+  const std::string expression = platform::Trim(def.expression);
+  const std::string condition = platform::Trim(def.for_condition);
   if (name.empty()) {
     engine.ReportError(kErrInvalidParameter, "Invalid tag name [AddIndexTag()]");
     return false;
@@ -335,9 +346,18 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   char type = key.type;
   int key_length = 0;
   switch (type) {
-    case 'C': tag.kind = KeyKind::kCharacter; break;
-    case 'N': case 'F': tag.kind = KeyKind::kNumeric; key_length = 12; break;
-    case 'D': tag.kind = KeyKind::kDate; key_length = 8; break;
+    case 'C':
+      tag.kind = KeyKind::kCharacter;
+      break;
+    case 'N':
+    case 'F':
+      tag.kind = KeyKind::kNumeric;
+      key_length = 12;
+      break;
+    case 'D':
+      tag.kind = KeyKind::kDate;
+      key_length = 8;
+      break;
     default:
       engine.ReportError(kErrInternal, "Wrong parser return type [AddIndexTag()]");
       return finish(false);
@@ -510,9 +530,9 @@ bool Reindex(Engine& engine) {
   AreaIndex* index = CurrentIndex(engine);
   if (index == nullptr) {
     WorkArea* area = CurrentWorkArea(engine);
-    engine.ReportError(kErrIndexNotOpen, "Index not open. (DBF=" +
-                                             (area != nullptr ? area->dbf.file_name : std::string()) +
-                                             ") [Reindex]");
+    engine.ReportError(kErrIndexNotOpen,
+                       "Index not open. (DBF=" +
+                           (area != nullptr ? area->dbf.file_name : std::string()) + ") [Reindex]");
     return false;
   }
   const std::vector<TagDef> defs = IndexTagDefs(engine);

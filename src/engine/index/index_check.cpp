@@ -43,7 +43,8 @@ struct Walk {
     const int il = tag.item_length();
     const auto kl = static_cast<size_t>(tag.key_length());
     const uint32_t k = NodeKeys(bytes.data());
-    if (k > static_cast<uint32_t>(tag.max_keys()) || 8 + uint64_t{k} * static_cast<uint64_t>(il) + 4 > kMdxBlock) {
+    if (k > static_cast<uint32_t>(tag.max_keys()) ||
+        8 + uint64_t{k} * static_cast<uint64_t>(il) + 4 > kMdxBlock) {
       Fault("node " + std::to_string(page) + ": " + std::to_string(k) + " keys do not fit");
       return false;
     }
@@ -115,7 +116,9 @@ std::vector<std::string> CheckIndex(Engine& engine) {
     std::map<Key, int> by_key;
     for (const auto& [key, record] : walk.entries) {
       by_record[record].push_back(key);
-      if (++by_key[key] == 2 && tag->unique) walk.Fault("record " + std::to_string(record) + ": a second entry of its key in a unique tag");
+      if (++by_key[key] == 2 && tag->unique)
+        walk.Fault("record " + std::to_string(record) +
+                   ": a second entry of its key in a unique tag");
     }
     const auto length = static_cast<size_t>(tag->key_length());
     for (int32_t n = 1; n <= count; ++n) {
@@ -138,11 +141,13 @@ std::vector<std::string> CheckIndex(Engine& engine) {
         continue;
       }
       if (!passes) {
-        if (times != 0) walk.Fault("record " + std::to_string(n) + ": in the tag against its FOR condition");
+        if (times != 0)
+          walk.Fault("record " + std::to_string(n) + ": in the tag against its FOR condition");
         continue;
       }
       if (times != 1) {
-        walk.Fault("record " + std::to_string(n) + ": in the tag " + std::to_string(times) + " times");
+        walk.Fault("record " + std::to_string(n) + ": in the tag " + std::to_string(times) +
+                   " times");
       } else if (found->second.front() != key) {
         walk.Fault("record " + std::to_string(n) + ": indexed under a key that is not its own");
       }

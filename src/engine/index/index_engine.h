@@ -74,7 +74,8 @@ bool RefreshCurrentKeys(Engine& engine);
 std::vector<std::string> CheckIndex(Engine& engine);
 
 // Fills the engine's IndexHooks so that the work areas navigate and maintain keys through the
-// index engine. Called once at start-up, after the expression engine is installed.
+// index engine (and installs the expression engine first when it is not yet). Called once at
+// start-up.
 void InstallIndexEngine(Engine& engine);
 
 }  // namespace rotu::engine

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/index/expression.h"
 #include "engine/index/index_engine.h"
 #include "engine/index/numeric_key.h"
 #include "engine/index/semaphore.h"
@@ -73,7 +74,8 @@ bool PassesFor(Engine& engine, IndexTag& tag) {
 std::string KeyText(const IndexTag& tag, const uint8_t* key) {
   if (tag.kind != KeyKind::kCharacter) return "";
   std::string text(reinterpret_cast<const char*>(key), static_cast<size_t>(tag.key_length()));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.back() == ' ')
+    text.pop_back();
   return text;
 }
 
@@ -165,8 +167,10 @@ bool Set_Order_To(Engine& engine, int n) {
 bool SetOrderToTag(Engine& engine, const std::string& name) {
   AreaIndex& index = RequireIndex(engine, "SetOrderToTag");
   std::string wanted = name.substr(0, std::min<size_t>(name.size(), 10));
-  while (!wanted.empty() && wanted.back() == ' ') wanted.pop_back();
-  while (!wanted.empty() && wanted.front() == ' ') wanted.erase(0, 1);
+  while (!wanted.empty() && wanted.back() == ' ')
+    wanted.pop_back();
+  while (!wanted.empty() && wanted.front() == ' ')
+    wanted.erase(0, 1);
   for (char& c : wanted) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
@@ -179,8 +183,8 @@ bool SetOrderToTag(Engine& engine, const std::string& name) {
     if (tag != nullptr && tag->name() == wanted) return SelectSlot(engine, index, slot);
   }
   Raise(engine, kErrInvalidParameter,
-        "Invalid Index Order Specified: SET_ORDER_TO. [SetOrderToTag(" + wanted + ")] (DBF=" +
-            TableName(engine) + ")");
+        "Invalid Index Order Specified: SET_ORDER_TO. [SetOrderToTag(" + wanted +
+            ")] (DBF=" + TableName(engine) + ")");
 }
 
 int CurrentOrder(Engine& engine) {
@@ -255,8 +259,12 @@ int32_t StepRecord(Engine& engine, bool forward) {
 
 }  // namespace
 
-int32_t FindNextRec(Engine& engine) { return StepRecord(engine, true); }
-int32_t FindPriorRec(Engine& engine) { return StepRecord(engine, false); }
+int32_t FindNextRec(Engine& engine) {
+  return StepRecord(engine, true);
+}
+int32_t FindPriorRec(Engine& engine) {
+  return StepRecord(engine, false);
+}
 
 // ===========================================================================================
 // 4. Searches
@@ -307,8 +315,10 @@ bool Search(Engine& engine, const std::string& value, SearchKind kind, const cha
     }
     case KeyKind::kDate: {
       std::string trimmed = value;
-      while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-      while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+      while (!trimmed.empty() && trimmed.back() == ' ')
+        trimmed.pop_back();
+      while (!trimmed.empty() && trimmed.front() == ' ')
+        trimmed.erase(0, 1);
       const double day = CtodToJulian(engine.settings.dates, trimmed);
       std::memcpy(key.data(), &day, sizeof day);
       break;
@@ -463,15 +473,15 @@ bool AppendNewKey(Engine& engine) {
     }
     if (tag == nullptr) continue;
     std::array<uint8_t, kMaxKeyLength + 1> key{};
-    const bool ok = CurrentRecordKey(engine, *tag, key.data()) &&
-                    AppendIndex(engine, *tag, key.data(), record);
+    const bool ok =
+        CurrentRecordKey(engine, *tag, key.data()) && AppendIndex(engine, *tag, key.data(), record);
     if (!ok) {
       // Take back what this record already put into the other tags.
       for (auto it = inserted.rbegin(); it != inserted.rend(); ++it) {
         if (PassesFor(engine, *it->first) &&
             !DeleteKey(engine, *it->first, it->second.data(), record)) {
-          engine.ReportError(kErrInternal, "Index file corrupted. " + it->first->Where() +
-                                               " [AppendNewKey]");
+          engine.ReportError(kErrInternal,
+                             "Index file corrupted. " + it->first->Where() + " [AppendNewKey]");
           break;
         }
       }
@@ -563,6 +573,8 @@ bool ZapTags(Engine& engine) {
 }  // namespace
 
 void InstallIndexEngine(Engine& engine) {
+  // Keys and FOR conditions are expressions: the expression engine comes first.
+  if (!engine.expr_hooks.compile) InstallExpressionEngine(engine);
   IndexHooks& h = engine.index_hooks;
   h.index_active = [](Engine& e) { return CurrentIndex(e) != nullptr; };
   h.first_key_record = [](Engine& e) { return FindFirstLastRec(e, false); };

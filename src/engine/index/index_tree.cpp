@@ -67,7 +67,9 @@ bool PushNode(Engine& engine, IndexTag& tag, uint32_t page, int item) {
   return true;
 }
 
-int Keys(const PathNode& node) { return static_cast<int>(NodeKeys(node.bytes.data())); }
+int Keys(const PathNode& node) {
+  return static_cast<int>(NodeKeys(node.bytes.data()));
+}
 
 bool Leaf(const IndexTag& tag, const PathNode& node) {
   return IsLeaf(node.bytes.data(), tag.item_length());
@@ -309,7 +311,8 @@ bool AppendIndex(Engine& engine, IndexTag& tag, const uint8_t* key, int32_t reco
   // A split child's upper half, to be hung after its lower half in the parent.
   for (;;) {
     PathNode& at = tag.path[level];
-    if (Fits(tag, node.items.size()) && 1016 - static_cast<int>(node.items.size() - 1) * tag.item_length() > 3) {
+    if (Fits(tag, node.items.size()) &&
+        1016 - static_cast<int>(node.items.size() - 1) * tag.item_length() > 3) {
       if (!SeekAndWrite(engine, tag, at.page, Encode(tag, node).data())) return false;
       break;
     }
@@ -379,7 +382,8 @@ bool DeleteKey(Engine& engine, IndexTag& tag, const uint8_t* key, int32_t record
     if (level == 0) {
       if (!node.leaf() && node.items.empty() && node.right != 0) {
         // A root with a single child: the child becomes the root.
-        if (!SeekAndWrite(engine, tag, at.page, std::array<uint8_t, kMdxBlock>{}.data())) return false;
+        if (!SeekAndWrite(engine, tag, at.page, std::array<uint8_t, kMdxBlock>{}.data()))
+          return false;
         tag.set_root(node.right);
       } else if (!SeekAndWrite(engine, tag, at.page, Encode(tag, node).data())) {
         return false;

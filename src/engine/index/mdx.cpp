@@ -13,6 +13,7 @@
 #include "engine/table/workarea.h"
 #include "platform/coding.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -22,16 +23,12 @@ using platform::OsError;
 
 std::string ZeroTerminated(const uint8_t* bytes, size_t width) {
   size_t n = 0;
-  while (n < width && bytes[n] != 0) ++n;
+  while (n < width && bytes[n] != 0)
+    ++n;
   return std::string(reinterpret_cast<const char*>(bytes), n);
 }
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
+using platform::UpperAscii;
 
 // Reports an error met while opening an index and raises it as the engine exception, whatever
 // the reporting switches say.
@@ -52,15 +49,23 @@ int CompareDoubles(const uint8_t* a, const uint8_t* b) {
 
 }  // namespace
 
-int KeyItemLength(int key_length) { return (key_length + 4 + 3) / 4 * 4; }
+int KeyItemLength(int key_length) {
+  return (key_length + 4 + 3) / 4 * 4;
+}
 
-int MaxKeysPerNode(int key_length) { return 1012 / KeyItemLength(key_length); }
+int MaxKeysPerNode(int key_length) {
+  return 1012 / KeyItemLength(key_length);
+}
 
 // --- MdxFile ----------------------------------------------------------------------------------
 
-std::string MdxFile::TagName(int i) const { return ZeroTerminated(entry(i) + 4, 11); }
+std::string MdxFile::TagName(int i) const {
+  return ZeroTerminated(entry(i) + 4, 11);
+}
 
-uint32_t MdxFile::TagHeaderPage(int i) const { return platform::LoadLE32(entry(i)); }
+uint32_t MdxFile::TagHeaderPage(int i) const {
+  return platform::LoadLE32(entry(i));
+}
 
 OsError MdxFile::FlushHeader() {
   if (!header_dirty) return kOk;
@@ -71,24 +76,38 @@ OsError MdxFile::FlushHeader() {
 
 // --- IndexTag ---------------------------------------------------------------------------------
 
-uint32_t IndexTag::root() const { return platform::LoadLE32(header.data()); }
+uint32_t IndexTag::root() const {
+  return platform::LoadLE32(header.data());
+}
 
 void IndexTag::set_root(uint32_t page) {
   platform::StoreLE32(header.data(), page);
   header_dirty = true;
 }
 
-int IndexTag::key_length() const { return platform::LoadLE16(header.data() + 12); }
-int IndexTag::item_length() const { return platform::LoadLE16(header.data() + 18); }
-int IndexTag::max_keys() const { return platform::LoadLE16(header.data() + 14); }
+int IndexTag::key_length() const {
+  return platform::LoadLE16(header.data() + 12);
+}
+int IndexTag::item_length() const {
+  return platform::LoadLE16(header.data() + 18);
+}
+int IndexTag::max_keys() const {
+  return platform::LoadLE16(header.data() + 14);
+}
 
-std::string IndexTag::expression() const { return ZeroTerminated(header.data() + 24, 221); }
-std::string IndexTag::for_expression() const { return ZeroTerminated(header.data() + 762, 221); }
+std::string IndexTag::expression() const {
+  return ZeroTerminated(header.data() + 24, 221);
+}
+std::string IndexTag::for_expression() const {
+  return ZeroTerminated(header.data() + 762, 221);
+}
 
 int IndexTag::CompareRaw(const uint8_t* a, const uint8_t* b) const {
   switch (kind) {
-    case KeyKind::kNumeric: return CompareNumericKeys(a, b);
-    case KeyKind::kDate: return CompareDoubles(a, b);
+    case KeyKind::kNumeric:
+      return CompareNumericKeys(a, b);
+    case KeyKind::kDate:
+      return CompareDoubles(a, b);
     default: {
       const int r = std::memcmp(a, b, static_cast<size_t>(key_length()));
       return r < 0 ? -1 : (r > 0 ? 1 : 0);
@@ -107,7 +126,9 @@ std::string IndexTag::Where() const {
 
 // --- Nodes ------------------------------------------------------------------------------------
 
-uint32_t NodeKeys(const uint8_t* node) { return platform::LoadLE32(node); }
+uint32_t NodeKeys(const uint8_t* node) {
+  return platform::LoadLE32(node);
+}
 
 uint32_t ItemPointer(const uint8_t* node, int item_length, int j) {
   return platform::LoadLE32(node + 8 + static_cast<size_t>(j) * static_cast<size_t>(item_length));
@@ -131,14 +152,17 @@ AreaIndex* CurrentIndex(Engine& engine) {
 
 std::string IndexFileName(Engine& engine, const std::string& name) {
   std::string trimmed = name;
-  while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
-  while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+  while (!trimmed.empty() && trimmed.back() == ' ')
+    trimmed.pop_back();
+  while (!trimmed.empty() && trimmed.front() == ' ')
+    trimmed.erase(0, 1);
   if (trimmed.empty()) {
     WorkArea* area = CurrentWorkArea(engine);
     if (area == nullptr) return "";
     const std::string& table = area->dbf.file_name;
     const std::string ext = platform::Extension(table);
-    const bool lower = std::any_of(ext.begin(), ext.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+    const bool lower =
+        std::any_of(ext.begin(), ext.end(), [](char c) { return c >= 'a' && c <= 'z'; });
     return platform::ChangeExtension(table, lower ? "mdx" : "MDX");
   }
   if (!platform::HasExtension(trimmed)) trimmed += ".MDX";
@@ -231,9 +255,8 @@ bool SeekAndWrite(Engine& engine, IndexTag& tag, uint32_t page, const uint8_t* n
 }
 
 bool WriteAnchor(Engine& engine, IndexTag& tag) {
-  const OsError err =
-      tag.file->handle.Write(uint64_t{tag.file->TagHeaderPage(tag.number)} * kMdxPage,
-                             tag.header.data(), kTagHeaderBytes);
+  const OsError err = tag.file->handle.Write(
+      uint64_t{tag.file->TagHeaderPage(tag.number)} * kMdxPage, tag.header.data(), kTagHeaderBytes);
   if (err != kOk) {
     engine.ReportError(err, "Error writing index file:  " + tag.Where() + " [WriteAnchor]");
     return false;
@@ -295,7 +318,8 @@ bool CreateMdxHeader(Engine& engine, const std::string& file_name, MdxFile& file
   h[3] = static_cast<uint8_t>(today.day);
   if (area != nullptr) {
     std::string table = platform::BaseName(area->dbf.file_name);
-    if (platform::HasExtension(table)) table.erase(table.size() - platform::Extension(table).size() - 1);
+    if (platform::HasExtension(table))
+      table.erase(table.size() - platform::Extension(table).size() - 1);
     std::memcpy(h + 4, table.data(), std::min<size_t>(table.size(), 15));
   }
   platform::StoreLE16(h + 20, 2);
@@ -363,7 +387,8 @@ bool OpenIndex(Engine& engine, const std::string& file_name) {
   MdxFile& file = *index->file;
   file.file_name = file_name;
   const std::string where = file_name + " [OpenIndex/Set_Index_To]";
-  uint8_t mode = area->exclusive ? platform::kModeReadWriteDenyAll : platform::kModeReadWriteDenyNone;
+  uint8_t mode =
+      area->exclusive ? platform::kModeReadWriteDenyAll : platform::kModeReadWriteDenyNone;
   if (engine.settings.open_mode_override) mode = *engine.settings.open_mode_override;
   OsError err = platform::File::Open(file_name, mode, file.handle);
   if (err != kOk) RaiseOpenError(engine, err, "Unable to open index: " + where);
@@ -394,9 +419,9 @@ bool OpenIndex(Engine& engine, const std::string& file_name) {
         }
       }
       area->index_state.reset();
-      const std::string text = code == kErrInvalidSize
-                                   ? "Incorrect key length: Must be 1 to 100. " + where
-                                   : "Invalid dBASE key expression or corrupted index file " + where;
+      const std::string text =
+          code == kErrInvalidSize ? "Incorrect key length: Must be 1 to 100. " + where
+                                  : "Invalid dBASE key expression or corrupted index file " + where;
       RaiseOpenError(engine, code, text);
     }
   }
@@ -424,8 +449,7 @@ int OpenTag(Engine& engine, AreaIndex& index, int number) {
   const int key_length = tag->key_length();
   const int item_length = tag->item_length();
   if (key_length < 1 || key_length > kMaxKeyLength || item_length < key_length + 4 ||
-      item_length > 1012 || tag->max_keys() < 1 ||
-      tag->max_keys() > (1012 - 4) / item_length + 1) {
+      item_length > 1012 || tag->max_keys() < 1 || tag->max_keys() > (1012 - 4) / item_length + 1) {
     return kErrCorruptedIndex;
   }
   KeyExpression key;
@@ -433,7 +457,8 @@ int OpenTag(Engine& engine, AreaIndex& index, int number) {
   const bool compiled = CompileKeyExpression(engine, tag->expression(), &key);
   KeyExpression condition;
   const bool has_for = tag->has_for() && !tag->for_expression().empty();
-  const bool for_compiled = !has_for || CompileKeyExpression(engine, tag->for_expression(), &condition);
+  const bool for_compiled =
+      !has_for || CompileKeyExpression(engine, tag->for_expression(), &condition);
   engine.SetErrorReporting(was_reporting);
   if (!compiled || !for_compiled || (has_for && condition.type != 'L')) {
     FreeKeyExpression(engine, key);
@@ -444,9 +469,16 @@ int OpenTag(Engine& engine, AreaIndex& index, int number) {
   tag->for_expr = condition.expr;
   tag->key_decimals = key.decimals;
   switch (key.type) {
-    case 'C': tag->kind = KeyKind::kCharacter; break;
-    case 'N': case 'F': tag->kind = KeyKind::kNumeric; break;
-    case 'D': tag->kind = KeyKind::kDate; break;
+    case 'C':
+      tag->kind = KeyKind::kCharacter;
+      break;
+    case 'N':
+    case 'F':
+      tag->kind = KeyKind::kNumeric;
+      break;
+    case 'D':
+      tag->kind = KeyKind::kDate;
+      break;
     default:
       FreeKeyExpression(engine, key);
       FreeKeyExpression(engine, condition);
@@ -494,7 +526,8 @@ bool CloseTag(Engine& engine, AreaIndex& index, int slot) {
   if (tag.header_dirty) {
     const bool shared = area != nullptr && !area->exclusive;
     if (shared && LockRange(engine, tag.file->handle, 0, 1, true) != kOk) {
-      engine.ReportError(kErrSemaphore, "Could not lock index for writing anchor node " + tag.Where());
+      engine.ReportError(kErrSemaphore,
+                         "Could not lock index for writing anchor node " + tag.Where());
       ok = false;
     } else {
       ok = WriteAnchor(engine, tag);
@@ -518,12 +551,14 @@ bool CloseIndex(Engine& engine) {
   if (area == nullptr || !area->index_state) return true;
   auto* index = static_cast<AreaIndex*>(area->index_state.get());
   bool ok = true;
-  for (int slot = 1; slot <= kMaxTags; ++slot) ok = CloseTag(engine, *index, slot) && ok;
+  for (int slot = 1; slot <= kMaxTags; ++slot)
+    ok = CloseTag(engine, *index, slot) && ok;
   if (index->file) {
     const OsError flush = index->file->FlushHeader();
     const OsError err = index->file->handle.Close();
     if (flush != kOk || err != kOk) {
-      engine.ReportError(flush != kOk ? flush : err, "Error closing index file:  " + index->file->file_name);
+      engine.ReportError(flush != kOk ? flush : err,
+                         "Error closing index file:  " + index->file->file_name);
       ok = false;
     }
     if (!area->exclusive) HandleSemafore(engine, SemaphoreAction::kLogout);

@@ -7,14 +7,16 @@ namespace rotu::engine {
 NumericKey MakeNumericKey(std::string_view text, int decimals) {
   NumericKey key{};
   size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
+  while (i < text.size() && text[i] == ' ')
+    ++i;
   if (i < text.size() && text[i] == '+') {
     ++i;
   } else if (i < text.size() && text[i] == '-') {
     key[1] |= 0x80;
     ++i;
   }
-  while (i < text.size() && (text[i] == ' ' || text[i] == '0')) ++i;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '0'))
+    ++i;
 
   int exponent = 0x34;
   bool period = false;

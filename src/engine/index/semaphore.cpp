@@ -50,9 +50,13 @@ struct SemaphoreStates {
   std::array<std::unique_ptr<AreaSemaphore>, kWorkAreaSlots + 1> areas;
 };
 
-const char* ActionName(SemaphoreAction action) { return kActionNames[static_cast<int>(action)]; }
+const char* ActionName(SemaphoreAction action) {
+  return kActionNames[static_cast<int>(action)];
+}
 
-uint16_t Counter(const std::array<uint8_t, 4>& record) { return platform::LoadLE16(record.data() + 2); }
+uint16_t Counter(const std::array<uint8_t, 4>& record) {
+  return platform::LoadLE16(record.data() + 2);
+}
 
 // Reports the failure and raises it as the engine exception, whatever the switches say.
 bool Fail(Engine& engine, uint32_t code, const std::string& detail) {
@@ -74,7 +78,9 @@ bool ReadRecord(AreaSemaphore& sem) {
   return sem.file.Read(0, sem.record.data(), sem.record.size(), &got) == kOk && got == 4;
 }
 
-bool WriteRecord(AreaSemaphore& sem) { return sem.file.Write(0, sem.record.data(), 4) == kOk; }
+bool WriteRecord(AreaSemaphore& sem) {
+  return sem.file.Write(0, sem.record.data(), 4) == kOk;
+}
 
 // Locks the region, retrying every 100 ms for 10 seconds.
 bool LockRegion(Engine& engine, AreaSemaphore& sem, SemaphoreAction action) {
@@ -93,7 +99,8 @@ bool LockRegion(Engine& engine, AreaSemaphore& sem, SemaphoreAction action) {
 bool UnlockRegion(Engine& engine, AreaSemaphore& sem, SemaphoreAction action) {
   const OsError err = LockRange(engine, sem.file, kRegionOffset, kRegionLength, false);
   if (err != kOk) {
-    return Fail(engine, err, "Cannot unlock index semaphore file: " + sem.name + " " + ActionName(action));
+    return Fail(engine, err,
+                "Cannot unlock index semaphore file: " + sem.name + " " + ActionName(action));
   }
   return true;
 }
@@ -104,8 +111,9 @@ bool LockTable(Engine& engine, const std::string& name, SemaphoreAction action) 
     if (LockTableByte(engine)) return true;
     platform::SleepMs(100);
   }
-  return Fail(engine, kErrSemaphore, "Cannot lock database for: " + name + " Action=" +
-                                         ActionName(action) + " [Database Semaphore]");
+  return Fail(engine, kErrSemaphore,
+              "Cannot lock database for: " + name + " Action=" + ActionName(action) +
+                  " [Database Semaphore]");
 }
 
 bool Login(Engine& engine, WorkArea& area, std::unique_ptr<AreaSemaphore>& slot) {
@@ -118,17 +126,19 @@ bool Login(Engine& engine, WorkArea& area, std::unique_ptr<AreaSemaphore>& slot)
   try {
     // Nobody else has the file open (or there is none): start it afresh with zeros. A file left
     // by a program that ended without logging out is reset this way.
-    OsError err = platform::FileExists(name) ? platform::File::Open(name, platform::kModeReadWriteDenyAll, sem->file)
-                                             : platform::File::Create(name, sem->file);
+    OsError err = platform::FileExists(name)
+                      ? platform::File::Open(name, platform::kModeReadWriteDenyAll, sem->file)
+                      : platform::File::Create(name, sem->file);
     if (err == kOk) {
       sem->record.fill(0);
       if (sem->file.Truncate(0) != kOk || !WriteRecord(*sem)) {
-        Fail(engine, platform::kErrDiskWrite, "Cannot write to: " + name + " Action=" +
-                                                  ActionName(action) + " [Database Semaphore]");
+        Fail(
+            engine, platform::kErrDiskWrite,
+            "Cannot write to: " + name + " Action=" + ActionName(action) + " [Database Semaphore]");
       }
       if (sem->file.ChangeShareMode(platform::kModeReadWriteDenyNone) != kOk) {
-        Fail(engine, platform::kErrSharingViolation, "Cannot open: " + name + " Action=" +
-                                                         ActionName(action) + " [Database Semaphore]");
+        Fail(engine, platform::kErrSharingViolation,
+             "Cannot open: " + name + " Action=" + ActionName(action) + " [Database Semaphore]");
       }
       LockRegion(engine, *sem, action);
     } else if (err == 5 || err == 32 || err == 162 || err == 163 || err == 3 || err == 150) {
@@ -192,13 +202,15 @@ bool IncRead(Engine& engine, AreaSemaphore& sem) {
   LockRegion(engine, sem, action);
   if (!ReadRecord(sem)) {
     UnlockRegion(engine, sem, action);
-    return Fail(engine, platform::kErrDiskRead, "Cannot read: " + sem.name + " " + ActionName(action));
+    return Fail(engine, platform::kErrDiskRead,
+                "Cannot read: " + sem.name + " " + ActionName(action));
   }
   if (sem.record[1] < 127) ++sem.record[1];
   const bool written = WriteRecord(sem);
   UnlockRegion(engine, sem, action);
   if (!written) {
-    return Fail(engine, platform::kErrDiskWrite, "Cannot write to: " + sem.name + " " + ActionName(action));
+    return Fail(engine, platform::kErrDiskWrite,
+                "Cannot write to: " + sem.name + " " + ActionName(action));
   }
   sem.counted_reader = true;
   return true;
@@ -222,13 +234,15 @@ bool LockSemaphore(Engine& engine, AreaSemaphore& sem) {
   if (sem.holds_region) return true;
   const uint64_t start = platform::TickCountMs();
   const uint32_t timeout = engine.State<SemaphoreSettings>().write_timeout_seconds;
-  for (;;) {
-    platform::SleepMs(1);
+  // Attempts 1 ms apart. The first one goes at once: a semaphore nobody holds costs no wait.
+  for (bool first = true;; first = false) {
+    if (!first) platform::SleepMs(1);
     if (!ReadRecord(sem)) continue;
     LockRegion(engine, sem, action);
     if (!ReadRecord(sem)) {
       UnlockRegion(engine, sem, action);
-      return Fail(engine, platform::kErrDiskRead, "Cannot read: " + sem.name + " " + ActionName(action));
+      return Fail(engine, platform::kErrDiskRead,
+                  "Cannot read: " + sem.name + " " + ActionName(action));
     }
     // Free, or only this program reading.
     const int own_reader = sem.counted_reader ? 1 : 0;
@@ -245,7 +259,8 @@ bool LockSemaphore(Engine& engine, AreaSemaphore& sem) {
   sem.record[1] = 1;
   if (!WriteRecord(sem)) {
     UnlockRegion(engine, sem, action);
-    return Fail(engine, platform::kErrDiskWrite, "Cannot write to: " + sem.name + " " + ActionName(action));
+    return Fail(engine, platform::kErrDiskWrite,
+                "Cannot write to: " + sem.name + " " + ActionName(action));
   }
   sem.holds_region = true;
   return true;
@@ -303,12 +318,18 @@ bool HandleSemafore(Engine& engine, SemaphoreAction action) {
   if (!*slot) return true;
   AreaSemaphore& sem = **slot;
   switch (action) {
-    case SemaphoreAction::kLogout: return Logout(engine, *slot);
-    case SemaphoreAction::kIncRead: return IncRead(engine, sem);
-    case SemaphoreAction::kDecRead: return DecRead(engine, sem);
-    case SemaphoreAction::kLockSemaphore: return LockSemaphore(engine, sem);
-    case SemaphoreAction::kUnlockSemaphore: return UnlockSemaphore(engine, sem);
-    default: return true;
+    case SemaphoreAction::kLogout:
+      return Logout(engine, *slot);
+    case SemaphoreAction::kIncRead:
+      return IncRead(engine, sem);
+    case SemaphoreAction::kDecRead:
+      return DecRead(engine, sem);
+    case SemaphoreAction::kLockSemaphore:
+      return LockSemaphore(engine, sem);
+    case SemaphoreAction::kUnlockSemaphore:
+      return UnlockSemaphore(engine, sem);
+    default:
+      return true;
   }
 }
 

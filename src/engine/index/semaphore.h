@@ -19,7 +19,14 @@ struct SemaphoreSettings {
 // table counting the programs logged in to its index, its readers or its one writer, and a
 // change counter. Every call acts on the current work area and does nothing for exclusive
 // tables. Failures are reported and raised as the engine exception.
-enum class SemaphoreAction { kLogin = 0, kLogout, kIncRead, kDecRead, kLockSemaphore, kUnlockSemaphore };
+enum class SemaphoreAction {
+  kLogin = 0,
+  kLogout,
+  kIncRead,
+  kDecRead,
+  kLockSemaphore,
+  kUnlockSemaphore
+};
 
 bool HandleSemafore(Engine& engine, SemaphoreAction action);
 // Nestable read and write semaphores (enter = true / leave = false).

@@ -9,6 +9,7 @@
 #include "platform/codepage.h"
 #include "platform/coding.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -23,24 +24,9 @@ constexpr uint8_t kTerminator = 0x0D;
 constexpr uint8_t kEndOfFile = 0x1A;
 constexpr char kLevel7Driver[] = "DBWINWE0";
 
-std::string TrimRight(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
-  return s;
-}
-
-std::string Trim(std::string s) {
-  s = TrimRight(std::move(s));
-  size_t start = 0;
-  while (start < s.size() && (s[start] == ' ' || s[start] == '\t')) ++start;
-  return s.substr(start);
-}
-
-char UpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-std::string UpperAscii(std::string s) {
-  for (char& c : s) c = UpperAscii(c);
-  return s;
-}
+using platform::Trim;
+using platform::TrimRight;
+using platform::UpperAscii;
 
 std::string DateString(int year, int month, int day) {
   char buf[32];
@@ -51,14 +37,20 @@ std::string DateString(int year, int month, int day) {
 // A field name from a descriptor: bytes up to the first NUL, upper-cased, first 10 kept.
 std::string DescriptorName(const uint8_t* bytes, size_t width) {
   size_t n = 0;
-  while (n < width && bytes[n] != 0) ++n;
+  while (n < width && bytes[n] != 0)
+    ++n;
   return UpperAscii(std::string(reinterpret_cast<const char*>(bytes), std::min<size_t>(n, 10)));
 }
 
 // Type letter as the engine keeps it: B, G and P (either case) are memo fields.
 char OpenedType(uint8_t letter) {
   switch (letter) {
-    case 'B': case 'b': case 'G': case 'g': case 'P': case 'p':
+    case 'B':
+    case 'b':
+    case 'G':
+    case 'g':
+    case 'P':
+    case 'p':
       return 'M';
     default:
       return static_cast<char>(letter);
@@ -79,7 +71,8 @@ OsError ReadAheadRecord(DbfFile& dbf, int32_t n, uint64_t offset, size_t* got) {
   const bool backward = ra.last != 0 && n == ra.last - 1;
   ra.last = n;
   if (ra.size > 0 && offset >= ra.start && offset + length <= ra.start + ra.size) {
-    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), length, dbf.record.begin());
+    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), length,
+                dbf.record.begin());
     *got = length;
     return kOk;
   }
@@ -89,8 +82,8 @@ OsError ReadAheadRecord(DbfFile& dbf, int32_t n, uint64_t offset, size_t* got) {
     ra.size = 0;
     return dbf.handle.Read(offset, dbf.record.data(), length, got);
   }
-  ra.window = std::clamp(ra.window == 0 ? 8 * length : 2 * ra.window, length,
-                         std::max(kMaxWindow, length));
+  ra.window =
+      std::clamp(ra.window == 0 ? 8 * length : 2 * ra.window, length, std::max(kMaxWindow, length));
   const uint64_t first = static_cast<uint16_t>(dbf.header_length);
   uint64_t start = offset;
   if (backward) start = offset + length > first + ra.window ? offset + length - ra.window : first;
@@ -103,11 +96,13 @@ OsError ReadAheadRecord(DbfFile& dbf, int32_t n, uint64_t offset, size_t* got) {
   }
   ra.start = start;
   if (offset + length <= ra.start + ra.size) {
-    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), length, dbf.record.begin());
+    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), length,
+                dbf.record.begin());
     *got = length;
   } else if (offset < ra.start + ra.size) {
     *got = static_cast<size_t>(ra.start + ra.size - offset);
-    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), *got, dbf.record.begin());
+    std::copy_n(ra.bytes.begin() + static_cast<ptrdiff_t>(offset - ra.start), *got,
+                dbf.record.begin());
   }
   return kOk;
 }
@@ -134,8 +129,8 @@ std::string NotDbase(const std::string& who, const std::string& why) {
 }
 
 // Decodes the descriptors of the general layout into dbf.fields; returns false after reporting.
-bool DecodeDescriptors(Engine& engine, DbfFile& dbf, const std::vector<uint8_t>& block,
-                       int count, size_t size) {
+bool DecodeDescriptors(Engine& engine, DbfFile& dbf, const std::vector<uint8_t>& block, int count,
+                       size_t size) {
   const bool level7 = dbf.is_level7();
   uint32_t offset = 1;
   for (int i = 1; i <= count; ++i) {
@@ -165,9 +160,9 @@ bool DecodeDescriptors(Engine& engine, DbfFile& dbf, const std::vector<uint8_t>&
   // The record length is trusted, but fields reaching past it would be read and written
   // outside the record: such a file is damaged, not a table.
   if (offset > dbf.record_length) {
-    return FailOpen(engine, dbf, kErrNotDbase,
-                    NotDbase(dbf.file_name, " (Record length is shorter than its fields)") +
-                        " [USE/OpenDbf]");
+    return FailOpen(
+        engine, dbf, kErrNotDbase,
+        NotDbase(dbf.file_name, " (Record length is shorter than its fields)") + " [USE/OpenDbf]");
   }
   return true;
 }
@@ -223,8 +218,13 @@ OsError WriteEndOfFile(DbfFile& dbf) {
 
 bool IsAcceptedVersion(uint8_t version) {
   switch (version) {
-    case kDbaseII: case kDbaseIII: case kDbaseIIIMemo: case kDbaseIVMemo: case kFoxProMemo:
-    case kLevel7: case kLevel7Memo:
+    case kDbaseII:
+    case kDbaseIII:
+    case kDbaseIIIMemo:
+    case kDbaseIVMemo:
+    case kFoxProMemo:
+    case kLevel7:
+    case kLevel7Memo:
       return true;
     default:
       return false;
@@ -282,9 +282,9 @@ bool OpenDbf(Engine& engine, DbfFile& dbf) {
     const int descriptors_at = level7 ? kPrologSize + kLevel7ExtensionSize : kPrologSize;
     const int count = (dbf.header_length - descriptors_at) / descriptor_size;
     if (count <= 0 || count > 255) {
-      return FailOpen(engine, dbf, kErrNotDbase,
-                      NotDbase(platform::BaseName(file),
-                               " (Number of fields is out of range) [Use/OpenDbf]"));
+      return FailOpen(
+          engine, dbf, kErrNotDbase,
+          NotDbase(platform::BaseName(file), " (Number of fields is out of range) [Use/OpenDbf]"));
     }
     dbf.date = DateString(h[1] + 1900, h[2], h[3]);
     dbf.record_count = static_cast<int32_t>(platform::LoadLE32(h + 4));
@@ -346,8 +346,8 @@ bool CreateDBF(Engine& engine, DbfFile& dbf, const std::string& file_name,
   for (size_t i = 0; i < defs.size(); ++i) {
     const FieldDef& def = defs[i];
     char letter = UpperAscii(def.type);
-    const bool accepted = IsKnownType(letter) ||
-                          (extra_types && (letter == 'B' || letter == 'G' || letter == 'P'));
+    const bool accepted =
+        IsKnownType(letter) || (extra_types && (letter == 'B' || letter == 'G' || letter == 'P'));
     std::string name = UpperAscii(Trim(def.name).substr(0, 10));
     if (name.empty() || !accepted) {
       engine.ReportError(kErrFieldType, invalid);
@@ -534,7 +534,8 @@ OsError WriteDbfHeader(Engine& engine, DbfFile& dbf) {
     // Other programs keep their own data in bytes 16..27: take what is on disk now.
     uint8_t multi_user[12];
     size_t got = 0;
-    if (dbf.handle.Read(16, multi_user, sizeof multi_user, &got) == kOk && got == sizeof multi_user) {
+    if (dbf.handle.Read(16, multi_user, sizeof multi_user, &got) == kOk &&
+        got == sizeof multi_user) {
       std::copy_n(multi_user, sizeof multi_user, h + 16);
     }
     h[1] = static_cast<uint8_t>((today.year - 1900) % 256);
@@ -582,7 +583,9 @@ int32_t CountRecordsFromSize(const DbfFile& dbf) {
   return static_cast<int32_t>(std::min<uint64_t>(count, std::numeric_limits<int32_t>::max()));
 }
 
-bool HasProductionIndex(const DbfFile& dbf) { return !dbf.is_dbase2() && dbf.header[28] != 0; }
+bool HasProductionIndex(const DbfFile& dbf) {
+  return !dbf.is_dbase2() && dbf.header[28] != 0;
+}
 
 void SetProductionIndexFlag(DbfFile& dbf, bool on) {
   if (dbf.is_dbase2() || (dbf.header[28] != 0) == on) return;
@@ -601,7 +604,8 @@ std::string MemoFileName(const Engine& engine, const std::string& table_file, ui
   const bool lower = std::any_of(table_extension.begin(), table_extension.end(),
                                  [](char c) { return c >= 'a' && c <= 'z'; });
   if (lower) {
-    for (char& c : extension) c = static_cast<char>(c - 'A' + 'a');
+    for (char& c : extension)
+      c = static_cast<char>(c - 'A' + 'a');
   }
   return platform::ChangeExtension(table_file, extension);
 }

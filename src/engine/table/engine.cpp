@@ -14,7 +14,9 @@ Engine::Engine() {
   InstallMemoHooks(*this);
 }
 
-Engine::~Engine() { Shutdown(); }
+Engine::~Engine() {
+  Shutdown();
+}
 
 void Engine::Shutdown() {
   const bool was_reporting = SetErrorReporting(false);
@@ -64,9 +66,13 @@ std::string Engine::LastErrorText() {
   return text;
 }
 
-bool Engine::SetErrorReporting(bool on) { return std::exchange(errors_.reporting, on); }
+bool Engine::SetErrorReporting(bool on) {
+  return std::exchange(errors_.reporting, on);
+}
 
-bool Engine::SetRaiseMode(bool on) { return std::exchange(errors_.raise, on); }
+bool Engine::SetRaiseMode(bool on) {
+  return std::exchange(errors_.raise, on);
+}
 
 bool Engine::SetCodepages(int oem, int ansi) {
   const platform::OemAnsiTables* tables = platform::OemAnsiTables::Find(oem, ansi);

@@ -12,16 +12,6 @@ namespace {
 using platform::kOk;
 using platform::OsError;
 
-WorkArea* RequireArea(Engine& engine, const char* operation) {
-  WorkArea* area = CurrentWorkArea(engine);
-  if (area == nullptr) {
-    engine.ReportError(kErrNoDatabase, std::string("No database in use [") + operation +
-                                           "]  WorkArea = " +
-                                           std::to_string(engine.current_area()));
-  }
-  return area;
-}
-
 // One lock attempt, then the configured retries, then the retry-permission callback.
 bool Attempt(Engine& engine, platform::File& file, uint32_t offset, uint32_t length) {
   const EngineSettings& settings = engine.settings;
@@ -70,7 +60,8 @@ uint32_t RecordLockOffset(const DbfFile& dbf, int32_t n) {
          static_cast<uint32_t>(n - 1) * dbf.record_length;
 }
 
-OsError LockRange(Engine& engine, platform::File& file, uint32_t offset, uint32_t length, bool lock) {
+OsError LockRange(Engine& engine, platform::File& file, uint32_t offset, uint32_t length,
+                  bool lock) {
   if (!engine.settings.locking_enabled) return kOk;
   return lock ? file.LockRange(offset, length) : file.UnlockRange(offset, length);
 }

@@ -17,8 +17,8 @@
 #include "engine/table/memo.h"
 
 #include <algorithm>
-#include <climits>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -139,7 +139,9 @@ MemoFile* RequireMemo(Engine& engine, const char* routine) {
 // which took milliseconds on the machines they were written for and takes microseconds today:
 // too short for another station to finish its memo, and a memo lock that cannot be had ends the
 // program. A real 20 ms pause keeps the 11 attempts meaningful (a fifth of a second in all).
-void BusyPause() { platform::SleepMs(20); }
+void BusyPause() {
+  platform::SleepMs(20);
+}
 
 }  // namespace
 

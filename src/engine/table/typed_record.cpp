@@ -6,11 +6,17 @@ namespace rotu::engine {
 
 size_t TypedRecord::FieldSize(const FieldDesc& field) {
   switch (field.type) {
-    case 'C': return field.length + 1u;
-    case 'D': return 11;
-    case 'N': case 'F': return field.decimals > 0 ? 8 : 4;
-    case 'L': return 1;
-    default: return 4;  // M
+    case 'C':
+      return field.length + 1u;
+    case 'D':
+      return 11;
+    case 'N':
+    case 'F':
+      return field.decimals > 0 ? 8 : 4;
+    case 'L':
+      return 1;
+    default:
+      return 4;  // M
   }
 }
 

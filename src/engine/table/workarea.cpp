@@ -21,6 +21,7 @@
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -32,32 +33,11 @@ using platform::OsError;
 // 1. Helpers
 // ===========================================================================================
 
-std::string Trim(std::string_view s) {
-  size_t start = 0;
-  size_t end = s.size();
-  while (start < end && (s[start] == ' ' || s[start] == '\t')) ++start;
-  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t')) --end;
-  return std::string(s.substr(start, end - start));
-}
+using platform::Trim;
+using platform::UpperAscii;
 
-std::string UpperAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
-// The current area when it holds a table; otherwise reports 215 and returns nullptr.
-WorkArea* Require(Engine& engine, const char* operation) {
-  WorkArea* area = CurrentWorkArea(engine);
-  if (area == nullptr) {
-    engine.ReportError(kErrNoDatabase, std::string("No database in use [") + operation +
-                                           "]  WorkArea = " +
-                                           std::to_string(engine.current_area()));
-  }
-  return area;
+std::string Quoted(const std::string& text) {
+  return "\"" + text + "\"";
 }
 
 bool IndexActive(Engine& engine) {
@@ -94,7 +74,7 @@ double LeadingDouble(std::string_view text) {
   if (digits == 0) return 0;
   const bool plain = i == text.size() || (text[i] != 'e' && text[i] != 'E');
   if (plain && digits <= 15) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const double value = static_cast<double>(mantissa) / kPowers[decimals];
     return text[0] == '-' ? -value : value;
@@ -103,7 +83,8 @@ double LeadingDouble(std::string_view text) {
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     const size_t exp_digits = j;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9')
+      ++j;
     if (j > exp_digits) i = j;
   }
   double value = 0;
@@ -147,9 +128,9 @@ std::string FormatInteger(int64_t value, int length) {
 
 // Date texts that mean "no date".
 bool IsBlankDateText(std::string_view text) {
-  static constexpr std::string_view kBlank[] = {"",         "        ", "          ",
-                                                "  /  /  ", "  /  /    ", "  -  -  ",
-                                                "  -  -    ", "  .  .  ", "  .  .    "};
+  static constexpr std::string_view kBlank[] = {"",           "        ",   "          ",
+                                                "  /  /  ",   "  /  /    ", "  -  -  ",
+                                                "  -  -    ", "  .  .  ",   "  .  .    "};
   return std::find(std::begin(kBlank), std::end(kBlank), text) != std::end(kBlank);
 }
 
@@ -157,8 +138,8 @@ bool IsBlankDateText(std::string_view text) {
 // damaged (its nodes share children or loop), and the walk stops instead of going on and on.
 bool IndexWalkTooLong(Engine& engine, const WorkArea& area, int64_t steps, const char* operation) {
   if (steps <= int64_t{area.dbf.record_count} + 1) return false;
-  engine.ReportError(kErrCorruptedIndex, "Index file corrupted. " + area.dbf.file_name + " [" +
-                                             operation + "]");
+  engine.ReportError(kErrCorruptedIndex,
+                     "Index file corrupted. " + area.dbf.file_name + " [" + operation + "]");
   return true;
 }
 
@@ -234,12 +215,24 @@ bool Select(Engine& engine, int area) {
   return false;
 }
 
-int CurrentArea(const Engine& engine) { return engine.current_area(); }
+int CurrentArea(const Engine& engine) {
+  return engine.current_area();
+}
 
 WorkArea* CurrentWorkArea(Engine& engine) {
   const int n = engine.current_area();
   if (n < 1 || n > kWorkAreaSlots) return nullptr;
   return engine.area_slot(n).get();
+}
+
+WorkArea* RequireArea(Engine& engine, const char* operation) {
+  WorkArea* area = CurrentWorkArea(engine);
+  if (area == nullptr) {
+    engine.ReportError(kErrNoDatabase,
+                       std::string("No database in use [") + operation +
+                           "]  WorkArea = " + std::to_string(engine.current_area()));
+  }
+  return area;
 }
 
 void RefreshRecCount(WorkArea& area) {
@@ -272,7 +265,8 @@ bool USE(Engine& engine, const std::string& command) {
   if (!platform::HasExtension(file)) file += ".DBF";
   if (alias.empty()) {
     alias = platform::BaseName(file);
-    if (platform::HasExtension(alias)) alias.erase(alias.size() - platform::Extension(alias).size() - 1);
+    if (platform::HasExtension(alias))
+      alias.erase(alias.size() - platform::Extension(alias).size() - 1);
   }
   alias = UpperAscii(alias.substr(0, 64));
 
@@ -316,14 +310,16 @@ bool USE(Engine& engine, const std::string& command) {
     const uint16_t code = engine.ErrorCode();
     const std::string size = std::to_string(placed.typed.size());
     CloseArea(engine, number);
-    engine.ReportError(code, "Problem opening memo file [USE(" + command + ",<@Buffer>," + size + ")]");
+    engine.ReportError(code,
+                       "Problem opening memo file [USE(" + command + ",<@Buffer>," + size + ")]");
     return false;
   }
   return true;
 }
 
 void CloseAllAreas(Engine& engine) {
-  for (int n = 1; n <= kMaxSelectableArea; ++n) CloseArea(engine, n);
+  for (int n = 1; n <= kMaxSelectableArea; ++n)
+    CloseArea(engine, n);
   engine.set_current_area(1);
 }
 
@@ -415,7 +411,7 @@ void TypedToRaw(Engine& engine, WorkArea& area) {
 }
 
 void ClearRecord(Engine& engine) {
-  WorkArea* area = Require(engine, "ClearRecord");
+  WorkArea* area = RequireArea(engine, "ClearRecord");
   if (area == nullptr) return;
   std::fill(area->dbf.record.begin(), area->dbf.record.end(), ' ');
   RawToTyped(engine, *area);
@@ -426,24 +422,24 @@ void ClearRecord(Engine& engine) {
 // ===========================================================================================
 
 int32_t RecCount(Engine& engine) {
-  WorkArea* area = Require(engine, "RecCount");
+  WorkArea* area = RequireArea(engine, "RecCount");
   if (area == nullptr) return 0;
   RefreshRecCount(*area);
   return area->dbf.record_count;
 }
 
 int32_t RecNo(Engine& engine) {
-  WorkArea* area = Require(engine, "RecNo");
+  WorkArea* area = RequireArea(engine, "RecNo");
   return area == nullptr ? 0 : area->dbf.current_record;
 }
 
 int RecSize(Engine& engine) {
-  WorkArea* area = Require(engine, "RecSize");
+  WorkArea* area = RequireArea(engine, "RecSize");
   return area == nullptr ? 0 : area->dbf.record_length;
 }
 
 bool dEOF(Engine& engine) {
-  WorkArea* area = Require(engine, "dEOF");
+  WorkArea* area = RequireArea(engine, "dEOF");
   if (area == nullptr) return true;
   RefreshRecCount(*area);
   if (area->dbf.current_record > area->dbf.record_count) area->dbf.eof = true;
@@ -452,7 +448,7 @@ bool dEOF(Engine& engine) {
 }
 
 bool dBOF(Engine& engine) {
-  WorkArea* area = Require(engine, "dBOF");
+  WorkArea* area = RequireArea(engine, "dBOF");
   if (area == nullptr) return true;
   if (IndexActive(engine)) return engine.index_hooks.at_index_start(engine);
   return area->dbf.bof;
@@ -461,7 +457,7 @@ bool dBOF(Engine& engine) {
 // Records passed over while looking for a visible one are read but not decoded: visibility is
 // decided on the raw record, and only the record the move ends on is decoded.
 void GoTop(Engine& engine) {
-  WorkArea* area = Require(engine, "GoTop");
+  WorkArea* area = RequireArea(engine, "GoTop");
   if (area == nullptr || area->dbf.record_count == 0) return;
   const bool indexed = IndexActive(engine);
   const IndexHooks& hooks = engine.index_hooks;
@@ -503,7 +499,7 @@ void GoTop(Engine& engine) {
 }
 
 void GoBottom(Engine& engine) {
-  WorkArea* area = Require(engine, "GoBottom");
+  WorkArea* area = RequireArea(engine, "GoBottom");
   if (area == nullptr) return;
   RefreshRecCount(*area);
   DbfFile& dbf = area->dbf;
@@ -560,7 +556,7 @@ void GoBottom(Engine& engine) {
 }
 
 bool SKIP(Engine& engine, int32_t n) {
-  WorkArea* area = Require(engine, "SKIP");
+  WorkArea* area = RequireArea(engine, "SKIP");
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   if (n == 0) {
@@ -646,7 +642,7 @@ bool SKIP(Engine& engine, int32_t n) {
 }
 
 bool GO(Engine& engine, int32_t n) {
-  WorkArea* area = Require(engine, "GO");
+  WorkArea* area = RequireArea(engine, "GO");
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   if (n > dbf.record_count) RefreshRecCount(*area);
@@ -683,7 +679,7 @@ bool GoIfValid(Engine& engine, int32_t n) {
 }
 
 bool Dbf4RawGo(Engine& engine, int32_t n) {
-  WorkArea* area = Require(engine, "Dbf4RawGo");
+  WorkArea* area = RequireArea(engine, "Dbf4RawGo");
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   if (n > dbf.record_count) {
@@ -709,7 +705,7 @@ bool Dbf4RawGo(Engine& engine, int32_t n) {
 namespace {
 
 const FieldDesc* CheckedField(Engine& engine, int n, const char* operation) {
-  WorkArea* area = Require(engine, operation);
+  WorkArea* area = RequireArea(engine, operation);
   if (area == nullptr) return nullptr;
   if (n < 1 || n > area->dbf.field_count()) {
     engine.ReportError(kErrInvalidParameter, std::string("Invalid field number. [") + operation +
@@ -722,7 +718,7 @@ const FieldDesc* CheckedField(Engine& engine, int n, const char* operation) {
 }  // namespace
 
 int FieldCount(Engine& engine) {
-  WorkArea* area = Require(engine, "FieldCount");
+  WorkArea* area = RequireArea(engine, "FieldCount");
   return area == nullptr ? 0 : area->dbf.field_count();
 }
 
@@ -749,7 +745,7 @@ std::string Field(Engine& engine, int n) {
 }
 
 int FieldNo(Engine& engine, const std::string& name) {
-  WorkArea* area = Require(engine, "FieldNo");
+  WorkArea* area = RequireArea(engine, "FieldNo");
   if (area == nullptr) return 0;
   const std::string wanted = UpperAscii(Trim(name).substr(0, 10));
   for (int i = 0; i < area->dbf.field_count(); ++i) {
@@ -759,7 +755,7 @@ int FieldNo(Engine& engine, const std::string& name) {
 }
 
 int FieldAddress(Engine& engine, int n) {
-  WorkArea* area = Require(engine, "FieldAddress");
+  WorkArea* area = RequireArea(engine, "FieldAddress");
   if (area == nullptr) return 0;
   if (n == 0) return 0;
   if (CheckedField(engine, n, "FieldAddress") == nullptr) return 0;
@@ -767,7 +763,7 @@ int FieldAddress(Engine& engine, int n) {
 }
 
 std::string Peek(Engine& engine, int field, int32_t recno) {
-  WorkArea* area = Require(engine, "Peek");
+  WorkArea* area = RequireArea(engine, "Peek");
   if (area == nullptr || field < 1 || field > area->dbf.field_count() || recno < 1) return "";
   const FieldDesc& f = area->dbf.fields[static_cast<size_t>(field - 1)];
   std::string bytes(f.length, ' ');
@@ -791,7 +787,7 @@ bool InLockList(const WorkArea& area, int32_t n) {
 }  // namespace
 
 bool Replace(Engine& engine) {
-  WorkArea* area = Require(engine, "Replace");
+  WorkArea* area = RequireArea(engine, "Replace");
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   if (dbf.current_record < 1 || dbf.current_record > dbf.record_count) {
@@ -835,7 +831,7 @@ bool Replace(Engine& engine) {
 }
 
 bool Append(Engine& engine) {
-  WorkArea* area = Require(engine, "Append");
+  WorkArea* area = RequireArea(engine, "Append");
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   if (!area->exclusive && area->lock_state != LockState::kAppend) {
@@ -862,15 +858,15 @@ namespace {
 
 bool SetDeletionMark(Engine& engine, bool deleted) {
   const char* operation = deleted ? "DeleteRec" : "RecallRec";
-  WorkArea* area = Require(engine, operation);
+  WorkArea* area = RequireArea(engine, operation);
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   if (!area->exclusive && area->lock_state != LockState::kFile &&
       !(area->lock_state == LockState::kRecords && InLockList(*area, dbf.current_record))) {
-    engine.ReportError(kErrRecordNotLocked, dbf.file_name + " " +
-                                                (deleted ? std::string("Record not locked ") +
-                                                               "[DeleteRec]"
-                                                         : std::string("Record not locked [RecallRec]")));
+    engine.ReportError(kErrRecordNotLocked,
+                       dbf.file_name + " " +
+                           (deleted ? std::string("Record not locked ") + "[DeleteRec]"
+                                    : std::string("Record not locked [RecallRec]")));
     return false;
   }
   if (!deleted) RefreshRecCount(*area);
@@ -886,12 +882,16 @@ bool SetDeletionMark(Engine& engine, bool deleted) {
 
 }  // namespace
 
-bool DeleteRec(Engine& engine) { return SetDeletionMark(engine, true); }
+bool DeleteRec(Engine& engine) {
+  return SetDeletionMark(engine, true);
+}
 
-bool RecallRec(Engine& engine) { return SetDeletionMark(engine, false); }
+bool RecallRec(Engine& engine) {
+  return SetDeletionMark(engine, false);
+}
 
 bool Zap(Engine& engine) {
-  WorkArea* area = Require(engine, "Zap");
+  WorkArea* area = RequireArea(engine, "Zap");
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   // A shared table is taken for exclusive use in place: the handle (and its locks) stay, and
@@ -933,17 +933,19 @@ bool Zap(Engine& engine) {
     ok = CreateMemofile(engine, memo_name, memo_type, block_size, "Zap()") &&
          OpenMemofile(engine, dbf.file_name);
   }
-  if (ok && IndexActive(engine) && engine.index_hooks.zap_tags) ok = engine.index_hooks.zap_tags(engine);
+  if (ok && IndexActive(engine) && engine.index_hooks.zap_tags)
+    ok = engine.index_hooks.zap_tags(engine);
   return back_to_shared() && ok;
 }
 
 bool CopyStruTo(Engine& engine, const std::string& file_name) {
-  WorkArea* area = Require(engine, "CopyStruTo");
+  WorkArea* area = RequireArea(engine, "CopyStruTo");
   if (area == nullptr) return false;
   std::string name = platform::FullPath(Trim(file_name));
   if (!platform::HasExtension(name)) name += ".DBF";
   std::vector<FieldDef> defs;
-  for (const FieldDesc& f : area->dbf.fields) defs.push_back({f.name, f.type, f.length, f.decimals});
+  for (const FieldDesc& f : area->dbf.fields)
+    defs.push_back({f.name, f.type, f.length, f.decimals});
   DbfFile created;
   return CreateDBF(engine, created, name, defs);
 }
@@ -953,7 +955,7 @@ bool CopyStruTo(Engine& engine, const std::string& file_name) {
 // ===========================================================================================
 
 bool Set_Filter_To(Engine& engine, const std::string& expression) {
-  WorkArea* area = Require(engine, "Set_Filter_To");
+  WorkArea* area = RequireArea(engine, "Set_Filter_To");
   if (area == nullptr) return false;
   FreeFilter(engine, *area);
   const std::string text = Trim(expression);
@@ -967,7 +969,7 @@ bool Set_Filter_To(Engine& engine, const std::string& expression) {
 }
 
 bool SetIgnoreDel(Engine& engine, bool on) {
-  WorkArea* area = Require(engine, "SetIgnoreDel");
+  WorkArea* area = RequireArea(engine, "SetIgnoreDel");
   if (area == nullptr) return false;
   const bool previous = area->hide_deleted;
   area->hide_deleted = on;
@@ -976,12 +978,12 @@ bool SetIgnoreDel(Engine& engine, bool on) {
 }
 
 bool RecordVisible(Engine& engine) {
-  WorkArea* area = Require(engine, "RecordVisible");
+  WorkArea* area = RequireArea(engine, "RecordVisible");
   return area != nullptr && AreaVisible(engine, *area);
 }
 
 bool RepositionIfHidden(Engine& engine) {
-  WorkArea* area = Require(engine, "RepositionIfHidden");
+  WorkArea* area = RequireArea(engine, "RepositionIfHidden");
   if (area == nullptr || AreaVisible(engine, *area)) return false;
   Unlock(engine);
   const int32_t remembered = area->dbf.current_record;
@@ -1071,11 +1073,12 @@ int32_t SearchFrom(Engine& engine, WorkArea& area, int32_t start) {
 
 int32_t LocateFrom(Engine& engine, const std::string& field_options, const LocateValue& value,
                    int32_t start) {
-  WorkArea* area = Require(engine, "Locate");
+  WorkArea* area = RequireArea(engine, "Locate");
   if (area == nullptr) return 0;
   std::vector<std::string> words;
   for (size_t i = 0; i < field_options.size();) {
-    while (i < field_options.size() && field_options[i] == ' ') ++i;
+    while (i < field_options.size() && field_options[i] == ' ')
+      ++i;
     const size_t end = std::min(field_options.find(' ', i), field_options.size());
     if (end > i) words.push_back(field_options.substr(i, end - i));
     i = end;
@@ -1099,7 +1102,8 @@ int32_t LocateFrom(Engine& engine, const std::string& field_options, const Locat
     l.exact = l.exact || word == "EXACT";
     l.contained = l.contained || word == "CONTAINED";
   }
-  l.text = SearchText(engine, *area, area->dbf.fields[static_cast<size_t>(field - 1)], value, l.exact);
+  l.text =
+      SearchText(engine, *area, area->dbf.fields[static_cast<size_t>(field - 1)], value, l.exact);
   l.active = true;
   return SearchFrom(engine, *area, start);
 }
@@ -1112,7 +1116,7 @@ bool Locate(Engine& engine, const std::string& field_options, const LocateValue&
 }
 
 bool Continue(Engine& engine) {
-  WorkArea* area = Require(engine, "Continue");
+  WorkArea* area = RequireArea(engine, "Continue");
   if (area == nullptr || !area->last_locate.active) return false;
   return SearchFrom(engine, *area, area->dbf.current_record + 1) != 0;
 }
@@ -1120,7 +1124,7 @@ bool Continue(Engine& engine) {
 bool LocateFields(Engine& engine, const std::string& field_list,
                   const std::vector<LocateValue>& values, bool case_insensitive, bool exact,
                   bool restore) {
-  WorkArea* area = Require(engine, "LocateFields");
+  WorkArea* area = RequireArea(engine, "LocateFields");
   if (area == nullptr) return false;
   const int32_t remembered = area->dbf.current_record;
   std::vector<std::string> names;
@@ -1140,8 +1144,8 @@ bool LocateFields(Engine& engine, const std::string& field_list,
     restart = false;
     int32_t position = 0;
     for (size_t i = 0; i < count; ++i) {
-      const int32_t at = LocateFrom(engine, names[i] + options_suffix, values[i],
-                                    i == 0 ? start : position);
+      const int32_t at =
+          LocateFrom(engine, names[i] + options_suffix, values[i], i == 0 ? start : position);
       if (at == 0) {
         position = 0;
         break;

@@ -36,7 +36,7 @@ struct WorkArea {
   TypedRecord typed;
   std::vector<uint8_t> swap;  // a copy of the TypedRecord kept by Replace while keys change
   CompiledExpr* filter = nullptr;
-  std::string alias;          // upper case, unique among open areas
+  std::string alias;  // upper case, unique among open areas
   bool exclusive = false;
   LockState lock_state = LockState::kNone;
   uint16_t lock_count = 0;
@@ -63,6 +63,9 @@ bool Select(Engine& engine, int area);
 int CurrentArea(const Engine& engine);
 // The area in use, or nullptr.
 WorkArea* CurrentWorkArea(Engine& engine);
+// The area in use; with none, reports 215 ("No database in use [operation]  WorkArea = n") and
+// gives nullptr.
+WorkArea* RequireArea(Engine& engine, const char* operation);
 // "FILE [EXCLUSIVE] [ALIAS NAME]"; an empty command only closes the current area.
 bool USE(Engine& engine, const std::string& command);
 void CloseAllAreas(Engine& engine);

@@ -13,7 +13,9 @@
 namespace rotu::engine {
 namespace {
 
-std::string FixtureDir() { return std::string(ROTU_SOURCE_DIR) + "/tests/fixtures/independent"; }
+std::string FixtureDir() {
+  return std::string(ROTU_SOURCE_DIR) + "/tests/fixtures/independent";
+}
 
 std::string Hex(const uint8_t* bytes, size_t n) {
   std::string out;
@@ -56,14 +58,17 @@ TEST_P(MdxInteropTest, TagsWalkInTheWritersOrderWithItsKeys) {
     std::vector<std::string> keys;
     for (GoTop(engine); !dEOF(engine); SKIP(engine, 1)) {
       order.push_back(RecNo(engine));
-      keys.push_back(Hex(controlling.current_key.data(), static_cast<size_t>(controlling.key_length())));
+      keys.push_back(
+          Hex(controlling.current_key.data(), static_cast<size_t>(controlling.key_length())));
     }
     std::vector<long long> expected_order;
-    for (const auto& n : expected.at("order").array) expected_order.push_back(n.Int());
+    for (const auto& n : expected.at("order").array)
+      expected_order.push_back(n.Int());
     EXPECT_EQ(order, expected_order);
     if (const auto* hex = expected.Find("keys_hex")) {
       std::vector<std::string> expected_keys;
-      for (const auto& k : hex->array) expected_keys.push_back(k.string);
+      for (const auto& k : hex->array)
+        expected_keys.push_back(k.string);
       // The keys as TDbf stored them in the leaves, walked in order.
       std::vector<std::string> stored;
       for (GoTop(engine); !dEOF(engine); SKIP(engine, 1)) {

@@ -38,14 +38,10 @@ TEST(NumericKeyTest, Encodings) {
     int decimals;
     const char* hex;
   } cases[] = {
-      {"123", 0, "372912300000000000000000"},
-      {"-5.25", 2, "358D52500000000000000000"},
-      {"0", 0, "340100000000000000000000"},
-      {"0.00", 2, "340100000000000000000000"},
-      {"12.00", 2, "362912000000000000000000"},
-      {"12", 0, "362912000000000000000000"},
-      {"12.25", 2, "361112250000000000000000"},
-      {"0.05", 2, "330550000000000000000000"},
+      {"123", 0, "372912300000000000000000"},     {"-5.25", 2, "358D52500000000000000000"},
+      {"0", 0, "340100000000000000000000"},       {"0.00", 2, "340100000000000000000000"},
+      {"12.00", 2, "362912000000000000000000"},   {"12", 0, "362912000000000000000000"},
+      {"12.25", 2, "361112250000000000000000"},   {"0.05", 2, "330550000000000000000000"},
       {"  -1000", 0, "38A910000000000000000000"},
   };
   for (const auto& c : cases) {
@@ -56,8 +52,10 @@ TEST(NumericKeyTest, Encodings) {
 
 TEST(NumericKeyTest, OrderFollowsTheNumbers) {
   std::mt19937 random(7);
-  std::vector<double> values = {0, -0.01, 0.01, 1, -1, 10, -10, 999999.99, -999999.99, 0.5, 12.25, 12};
-  for (int i = 0; i < 300; ++i) values.push_back((static_cast<int>(random() % 2000001) - 1000000) / 100.0);
+  std::vector<double> values = {0,   -0.01,     0.01,       1,   -1,    10,
+                                -10, 999999.99, -999999.99, 0.5, 12.25, 12};
+  for (int i = 0; i < 300; ++i)
+    values.push_back((static_cast<int>(random() % 2000001) - 1000000) / 100.0);
   for (double a : values) {
     for (double b : values) {
       char ta[64];
@@ -74,8 +72,9 @@ TEST(NumericKeyTest, OrderFollowsTheNumbers) {
 }
 
 TEST(MdxLayoutTest, ItemLengthsAndKeysPerNode) {
-  const std::pair<int, std::pair<int, int>> cases[] = {
-      {10, {16, 63}}, {12, {16, 63}}, {13, {20, 50}}, {8, {12, 84}}, {100, {104, 9}}, {1, {8, 126}}};
+  const std::pair<int, std::pair<int, int>> cases[] = {{10, {16, 63}},  {12, {16, 63}},
+                                                       {13, {20, 50}},  {8, {12, 84}},
+                                                       {100, {104, 9}}, {1, {8, 126}}};
   for (const auto& [length, expected] : cases) {
     EXPECT_EQ(KeyItemLength(length), expected.first) << length;
     EXPECT_EQ(MaxKeysPerNode(length), expected.second) << length;
@@ -114,15 +113,19 @@ class MdxTest : public ::testing::Test {
     InstallIndexEngine(engine);
   }
 
-  static std::string Row(int code, const std::string& name, double price = 0, bool deleted = false) {
+  static std::string Row(int code, const std::string& name, double price = 0,
+                         bool deleted = false) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%c%6d%-10s%8.2f", deleted ? '*' : ' ', code, name.c_str(), price);
+    std::snprintf(buf, sizeof buf, "%c%6d%-10s%8.2f", deleted ? '*' : ' ', code, name.c_str(),
+                  price);
     return buf;
   }
 
   void Open(const std::vector<std::string>& rows, const std::string& options = " EXCLUSIVE") {
     path = dir.File("t.dbf");
-    WriteAll(path, BuildTable(0x03, {{"CODIGO", 'N', 6}, {"NOMBRE", 'C', 10}, {"PRECIO", 'N', 8, 2}}, rows));
+    WriteAll(
+        path,
+        BuildTable(0x03, {{"CODIGO", 'N', 6}, {"NOMBRE", 'C', 10}, {"PRECIO", 'N', 8, 2}}, rows));
     ASSERT_TRUE(USE(engine, path + options));
   }
 
@@ -132,7 +135,8 @@ class MdxTest : public ::testing::Test {
   // Record numbers in the controlling order.
   std::vector<int32_t> Walk() {
     std::vector<int32_t> seen;
-    for (GoTop(engine); !dEOF(engine); SKIP(engine, 1)) seen.push_back(RecNo(engine));
+    for (GoTop(engine); !dEOF(engine); SKIP(engine, 1))
+      seen.push_back(RecNo(engine));
     return seen;
   }
 
@@ -189,7 +193,8 @@ TEST_F(MdxTest, NewFileHeaderAndEmptyBuild) {
 
 TEST_F(MdxTest, UniqueKeepsTheLowestRecordAndEqualKeysFollowTheirOrigin) {
   Open({Row(1, "B"), Row(2, "A"), Row(3, "B")});
-  ASSERT_TRUE(MakeIndex(engine, {{"UNICO", "NOMBRE", "", false, true}, {"NOMBRE", "NOMBRE", "", false, false}}, ""));
+  ASSERT_TRUE(MakeIndex(
+      engine, {{"UNICO", "NOMBRE", "", false, true}, {"NOMBRE", "NOMBRE", "", false, false}}, ""));
   ASSERT_TRUE(SetOrderToTag(engine, "unico"));
   EXPECT_EQ(Walk(), (std::vector<int32_t>{2, 1}));
   ASSERT_TRUE(SetOrderToTag(engine, "NOMBRE"));
@@ -205,7 +210,9 @@ TEST_F(MdxTest, UniqueKeepsTheLowestRecordAndEqualKeysFollowTheirOrigin) {
 
 TEST_F(MdxTest, TheThreeSearches) {
   Open({Row(1, "ABCDE"), Row(2, "ABD"), Row(3, "XYZ", 12), Row(4, "K", 12.25)});
-  ASSERT_TRUE(MakeIndex(engine, {{"NOMBRE", "NOMBRE", "", false, false}, {"PRECIO", "PRECIO", "", false, false}}, ""));
+  ASSERT_TRUE(MakeIndex(
+      engine, {{"NOMBRE", "NOMBRE", "", false, false}, {"PRECIO", "PRECIO", "", false, false}},
+      ""));
   ASSERT_TRUE(SetOrderToTag(engine, "NOMBRE"));
   EXPECT_TRUE(Find(engine, "ABC"));
   EXPECT_EQ(RecNo(engine), 1);
@@ -229,8 +236,9 @@ TEST_F(MdxTest, TheThreeSearches) {
     Find(engine, "A");
     FAIL();
   } catch (const EVerorError& e) {
-    EXPECT_NE(std::string(e.what()).find("Cannot use Find() with index order 0 (natural order) [Find]"),
-              std::string::npos);
+    EXPECT_NE(
+        std::string(e.what()).find("Cannot use Find() with index order 0 (natural order) [Find]"),
+        std::string::npos);
   }
   EXPECT_THROW(Set_Order_To(engine, 3), EVerorError);
   EXPECT_THROW(SetOrderToTag(engine, "NADA"), EVerorError);
@@ -242,7 +250,8 @@ TEST_F(MdxTest, KeyTooLongFailsTheBuild) {
   ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
   EXPECT_FALSE(MakeIndex(engine, {{"AB", "A+B", "", false, false}}, ""));
   EXPECT_EQ(engine.ErrorCode(), 266);
-  EXPECT_NE(engine.LastErrorText().find("Incorrect key length: Must be 1 to 100."), std::string::npos);
+  EXPECT_NE(engine.LastErrorText().find("Incorrect key length: Must be 1 to 100."),
+            std::string::npos);
 }
 
 TEST_F(MdxTest, SplitsToThreeLevelsAndDeletesThatEmptyNodes) {
@@ -277,15 +286,18 @@ TEST_F(MdxTest, SplitsToThreeLevelsAndDeletesThatEmptyNodes) {
   std::vector<int32_t> order = Walk();
   ASSERT_EQ(order.size(), 1000u);
   // The unchanged records first, in key order; then the 900 "zzz" records.
-  for (size_t i = 1; i < 100; ++i) EXPECT_LE(Peek(engine, 1, order[i - 1]), Peek(engine, 1, order[i]));
+  for (size_t i = 1; i < 100; ++i)
+    EXPECT_LE(Peek(engine, 1, order[i - 1]), Peek(engine, 1, order[i]));
 }
 
 TEST_F(MdxTest, RandomizedAgainstAModel) {
   Open({});
-  ASSERT_TRUE(MakeIndex(engine, {{"CODIGO", "CODIGO", "", false, false},
-                                 {"NOMBRE", "NOMBRE", "", true, false},
-                                 {"PRECIO", "PRECIO", "", false, false},
-                                 {"UNICO", "NOMBRE", "", false, true}}, ""));
+  ASSERT_TRUE(MakeIndex(engine,
+                        {{"CODIGO", "CODIGO", "", false, false},
+                         {"NOMBRE", "NOMBRE", "", true, false},
+                         {"PRECIO", "PRECIO", "", false, false},
+                         {"UNICO", "NOMBRE", "", false, true}},
+                        ""));
   std::mt19937 random(3);
   for (int batch = 0; batch < 20; ++batch) {
     for (int i = 0; i < 150; ++i) {
@@ -294,12 +306,14 @@ TEST_F(MdxTest, RandomizedAgainstAModel) {
       char name[16];
       std::snprintf(name, sizeof name, "N%03u", static_cast<unsigned>(random() % 200));
       if (action < 5 || count == 0) {
-        Append(static_cast<int>(random() % 5000) - 2500, name, (static_cast<int>(random() % 100000) - 50000) / 100.0);
+        Append(static_cast<int>(random() % 5000) - 2500, name,
+               (static_cast<int>(random() % 100000) - 50000) / 100.0);
       } else if (action < 9) {
         GO(engine, 1 + static_cast<int32_t>(random() % static_cast<unsigned>(count)));
         if (random() % 2) Area().typed.SetText(2, name, 10);
         if (random() % 2) Area().typed.SetInteger(1, static_cast<int>(random() % 5000) - 2500);
-        if (random() % 2) Area().typed.SetDouble(3, (static_cast<int>(random() % 100000) - 50000) / 100.0);
+        if (random() % 2)
+          Area().typed.SetDouble(3, (static_cast<int>(random() % 100000) - 50000) / 100.0);
         ASSERT_TRUE(Replace(engine));
       } else {
         GO(engine, 1 + static_cast<int32_t>(random() % static_cast<unsigned>(count)));
@@ -319,12 +333,43 @@ TEST_F(MdxTest, RandomizedAgainstAModel) {
   ASSERT_TRUE(SetOrderToTag(engine, "NOMBRE"));
   order = Walk();
   ASSERT_EQ(static_cast<int>(order.size()), count);
-  for (size_t i = 1; i < order.size(); ++i) EXPECT_GE(Peek(engine, 2, order[i - 1]), Peek(engine, 2, order[i]));
+  for (size_t i = 1; i < order.size(); ++i)
+    EXPECT_GE(Peek(engine, 2, order[i - 1]), Peek(engine, 2, order[i]));
   // Backwards gives the reverse.
   std::vector<int32_t> back;
-  for (GoBottom(engine); !dBOF(engine); SKIP(engine, -1)) back.push_back(RecNo(engine));
+  for (GoBottom(engine); !dBOF(engine); SKIP(engine, -1))
+    back.push_back(RecNo(engine));
   std::reverse(back.begin(), back.end());
   EXPECT_EQ(back, order);
+}
+
+}  // namespace
+}  // namespace rotu::engine
+
+namespace rotu::engine {
+namespace {
+
+TEST_F(MdxTest, BuildsOfEverySizeAreSound) {
+  // 100-byte keys: 9 per node. Every count up to three full levels of nodes, at the edges.
+  path = dir.File("sizes.dbf");
+  std::vector<std::string> rows;
+  for (int i = 0; i < 920; ++i) {
+    char row[128];
+    std::snprintf(row, sizeof row, " %0100d", (i * 7919) % 1000);
+    rows.push_back(row);
+  }
+  for (size_t count : {0u,   1u,   8u,   9u,   10u,  81u,  89u,  90u,  91u,  99u,
+                       100u, 101u, 818u, 819u, 820u, 900u, 909u, 910u, 911u, 920u}) {
+    SCOPED_TRACE(count);
+    WriteAll(path, BuildTable(0x03, {{"K", 'C', 100}},
+                              std::vector<std::string>(rows.begin(),
+                                                       rows.begin() + static_cast<long>(count))));
+    ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
+    ASSERT_TRUE(MakeIndex(engine, {{"K", "K", "", false, false}}, ""));
+    EXPECT_EQ(CheckIndex(engine), std::vector<std::string>{});
+    EXPECT_EQ(Walk().size(), count);
+    ASSERT_TRUE(USE(engine, ""));
+  }
 }
 
 }  // namespace

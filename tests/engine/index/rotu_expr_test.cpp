@@ -5,32 +5,16 @@
 #include <cstdlib>
 
 #include "app/rotu/cli.h"
+#include "support/rotu_run.h"
 #include "support/temp_dir.h"
 
 namespace rotu::cli {
 namespace {
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using RunResult = ::rotu::testing::RotuResult;
 
 RunResult Rotu(std::vector<std::string> args) {
-  char* out_buf = nullptr;
-  size_t out_size = 0;
-  char* err_buf = nullptr;
-  size_t err_size = 0;
-  Context context;
-  context.out = open_memstream(&out_buf, &out_size);
-  context.err = open_memstream(&err_buf, &err_size);
-  const int status = Main(args, context);
-  std::fclose(context.out);
-  std::fclose(context.err);
-  RunResult run{status, std::string(out_buf, out_size), std::string(err_buf, err_size)};
-  std::free(out_buf);
-  std::free(err_buf);
-  return run;
+  return ::rotu::testing::RunRotu(args);
 }
 
 // Three articles; the second is deleted. Text is stored in code page 850.

@@ -31,8 +31,9 @@ class SemaphoreTest : public ::testing::Test {
                                         {"      1uno", "      2dos"}));
     // Built once, exclusively (no semaphore), then used shared.
     EXPECT_TRUE(USE(engine, table + " EXCLUSIVE"));
-    EXPECT_TRUE(MakeIndex(engine, {{"CODIGO", "CODIGO", "", false, false},
-                                   {"NOMBRE", "NOMBRE", "", false, false}}, ""));
+    EXPECT_TRUE(MakeIndex(
+        engine, {{"CODIGO", "CODIGO", "", false, false}, {"NOMBRE", "NOMBRE", "", false, false}},
+        ""));
     EXPECT_TRUE(USE(engine, ""));
     EXPECT_FALSE(platform::FileExists(semaphore));
   }
@@ -85,8 +86,9 @@ TEST_F(SemaphoreTest, NestedReadersCountOnceAndWritersMoveTheCounter) {
   ASSERT_TRUE(SetReadSemaphoreProc(engine, false));
   EXPECT_EQ(Record()[1], 0);
   EXPECT_FALSE(SetReadSemaphoreProc(engine, false));
-  EXPECT_EQ(engine.LastErrorText(),
-            "Error # 254 (Veror internal error)\r\nNon-symmetrical Lock-Unlock [SetReadSemaphoreProc]");
+  EXPECT_EQ(
+      engine.LastErrorText(),
+      "Error # 254 (Veror internal error)\r\nNon-symmetrical Lock-Unlock [SetReadSemaphoreProc]");
 
   // The other program writes (its change counter moves); our searches then find what it added.
   ASSERT_TRUE(SetOrderToTag(engine, "NOMBRE"));
@@ -143,11 +145,14 @@ TEST_F(SemaphoreTest, AWriterWaitsForReadersAndTimesOut) {
     SetLockSemaphoreProc(engine, true);
     FAIL() << "no timeout";
   } catch (const EVerorError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "Error # 1202 (Semaphore file error. Possible solutions: log into network or load "
-              "SHARE.EXE before running Windows)\r\n1 second timeout, cannot read: " + semaphore +
-                  "\r\nPossible cause: Other user's program has terminated abnormally.\r\nCure: Log "
-                  "all users of this application off the network,\r\nthen delete " + semaphore);
+    EXPECT_EQ(
+        std::string(e.what()),
+        "Error # 1202 (Semaphore file error. Possible solutions: log into network or load "
+        "SHARE.EXE before running Windows)\r\n1 second timeout, cannot read: " +
+            semaphore +
+            "\r\nPossible cause: Other user's program has terminated abnormally.\r\nCure: Log "
+            "all users of this application off the network,\r\nthen delete " +
+            semaphore);
   }
   ASSERT_EQ(other.Do("unread"), "ok");
 }

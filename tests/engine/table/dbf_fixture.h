@@ -21,7 +21,8 @@ inline std::vector<uint8_t> BuildTable(uint8_t version, const std::vector<RawFie
                                        const std::vector<std::string>& records) {
   const size_t header_length = 32 + 32 * fields.size() + 1;
   size_t record_length = 1;
-  for (const RawField& f : fields) record_length += f.length;
+  for (const RawField& f : fields)
+    record_length += f.length;
   std::vector<uint8_t> bytes(header_length, 0);
   bytes[0] = version;
   bytes[1] = 99;
@@ -32,7 +33,8 @@ inline std::vector<uint8_t> BuildTable(uint8_t version, const std::vector<RawFie
   platform::StoreLE16(&bytes[10], static_cast<uint16_t>(record_length));
   for (size_t i = 0; i < fields.size(); ++i) {
     uint8_t* d = &bytes[32 + 32 * i];
-    for (size_t k = 0; k < fields[i].name.size() && k < 11; ++k) d[k] = fields[i].name[k];
+    for (size_t k = 0; k < fields[i].name.size() && k < 11; ++k)
+      d[k] = fields[i].name[k];
     d[11] = static_cast<uint8_t>(fields[i].type);
     d[16] = fields[i].length;
     d[17] = fields[i].decimals;

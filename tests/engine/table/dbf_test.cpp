@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <functional>
 
 #include "dbf_fixture.h"
@@ -32,7 +32,8 @@ class DbfTest : public ::testing::Test {
   }
 
   // Opens `path` shared and returns whether it opened; on failure `error` holds LastErrorText.
-  bool Open(const std::string& path, DbfFile& dbf, uint8_t mode = platform::kModeReadWriteDenyNone) {
+  bool Open(const std::string& path, DbfFile& dbf,
+            uint8_t mode = platform::kModeReadWriteDenyNone) {
     dbf.file_name = path;
     dbf.open_mode = mode;
     const bool ok = OpenDbf(engine, dbf);
@@ -59,47 +60,101 @@ struct BadFileCase {
 };
 
 std::string Expand(std::string text, const std::string& path, const std::string& name) {
-  for (size_t at; (at = text.find('@')) != std::string::npos;) text.replace(at, 1, path);
-  for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, name);
+  for (size_t at; (at = text.find('@')) != std::string::npos;)
+    text.replace(at, 1, path);
+  for (size_t at; (at = text.find('#')) != std::string::npos;)
+    text.replace(at, 1, name);
   return text;
 }
 
 TEST_F(DbfTest, DamagedFilesFailWithTheirCodeAndDetailAndStayUntouched) {
   const auto valid = [] { return BuildTable(0x03, kTwoFields, {" 1"}); };
   const BadFileCase cases[] = {
-      {"31-byte file", [&] { auto b = valid(); b.resize(31); return b; }, 210,
-       "@ is not a dBASE database. (Prolog is less than 32 bytes) [USE/OpenDBF]"},
+      {"31-byte file",
+       [&] {
+         auto b = valid();
+         b.resize(31);
+         return b;
+       },
+       210, "@ is not a dBASE database. (Prolog is less than 32 bytes) [USE/OpenDBF]"},
       {"empty file", [] { return std::vector<uint8_t>{}; }, 210,
        "@ is not a dBASE database. (Prolog is less than 32 bytes) [USE/OpenDBF]"},
-      {"version 0x30", [&] { auto b = valid(); b[0] = 0x30; return b; }, 210,
-       "@ is not a dBASE database.(Invalid version byte)+ [USE/OpenDBF]"},
-      {"header length 32", [&] { auto b = valid(); platform::StoreLE16(&b[8], 32); return b; },
+      {"version 0x30",
+       [&] {
+         auto b = valid();
+         b[0] = 0x30;
+         return b;
+       },
+       210, "@ is not a dBASE database.(Invalid version byte)+ [USE/OpenDBF]"},
+      {"header length 32",
+       [&] {
+         auto b = valid();
+         platform::StoreLE16(&b[8], 32);
+         return b;
+       },
        210, "# is not a dBASE database. (Number of fields is out of range) [Use/OpenDbf]"},
-      {"256 fields", [&] { auto b = valid(); platform::StoreLE16(&b[8], 32 * 257 + 1); return b; },
+      {"256 fields",
+       [&] {
+         auto b = valid();
+         platform::StoreLE16(&b[8], 32 * 257 + 1);
+         return b;
+       },
        210, "# is not a dBASE database. (Number of fields is out of range) [Use/OpenDbf]"},
       {"negative header length",
-       [&] { auto b = valid(); platform::StoreLE16(&b[8], 0xFFF0); return b; }, 210,
-       "# is not a dBASE database. (Number of fields is out of range) [Use/OpenDbf]"},
-      {"terminator in the first slot", [&] { auto b = valid(); b[32] = 0x0D; return b; }, 222,
-       "Error reading @ [Use/OpenDbf]"},
+       [&] {
+         auto b = valid();
+         platform::StoreLE16(&b[8], 0xFFF0);
+         return b;
+       },
+       210, "# is not a dBASE database. (Number of fields is out of range) [Use/OpenDbf]"},
+      {"terminator in the first slot",
+       [&] {
+         auto b = valid();
+         b[32] = 0x0D;
+         return b;
+       },
+       222, "Error reading @ [Use/OpenDbf]"},
       {"header longer than the file",
-       [&] { auto b = valid(); platform::StoreLE16(&b[8], 32 * 200 + 1); return b; }, 100,
-       "Error reading @ [Use/OpenDbf]"},
-      {"unknown field type", [&] { auto b = valid(); b[32 + 32 + 11] = 'X'; return b; }, 211,
-       "Field: NOMBRE [X] in @ is not a valid field type"},
+       [&] {
+         auto b = valid();
+         platform::StoreLE16(&b[8], 32 * 200 + 1);
+         return b;
+       },
+       100, "Error reading @ [Use/OpenDbf]"},
+      {"unknown field type",
+       [&] {
+         auto b = valid();
+         b[32 + 32 + 11] = 'X';
+         return b;
+       },
+       211, "Field: NOMBRE [X] in @ is not a valid field type"},
       {"record length shorter than its fields",
-       [&] { auto b = valid(); platform::StoreLE16(&b[10], 7); return b; }, 210,
-       "@ is not a dBASE database. (Record length is shorter than its fields) [USE/OpenDbf]"},
-      {"record length 0", [&] { auto b = valid(); platform::StoreLE16(&b[10], 0); return b; },
+       [&] {
+         auto b = valid();
+         platform::StoreLE16(&b[10], 7);
+         return b;
+       },
+       210, "@ is not a dBASE database. (Record length is shorter than its fields) [USE/OpenDbf]"},
+      {"record length 0",
+       [&] {
+         auto b = valid();
+         platform::StoreLE16(&b[10], 0);
+         return b;
+       },
        210, "@ is not a dBASE database. (Record length is shorter than its fields) [USE/OpenDbf]"},
       {"dBase II shorter than 521 bytes",
-       [] { std::vector<uint8_t> b(300, 0); b[0] = 0x02; return b; }, 210,
-       "@ is not a dBASE database.(Header is less than 521 bytes) [Use/OpenDBF]"},
+       [] {
+         std::vector<uint8_t> b(300, 0);
+         b[0] = 0x02;
+         return b;
+       },
+       210, "@ is not a dBASE database.(Header is less than 521 bytes) [Use/OpenDBF]"},
       {"dBase II without terminator",
        [] {
          std::vector<uint8_t> b(600, 'A');
          b[0] = 0x02;
-         for (int i = 0; i < 32; ++i) b[8 + 16 * i + 11] = 'C';
+         for (int i = 0; i < 32; ++i)
+           b[8 + 16 * i + 11] = 'C';
          return b;
        },
        210, "# is not a dBASE database.(Number of fields is out of range) [Use/OpenDbf]"},
@@ -173,9 +228,11 @@ TEST_F(DbfTest, DescriptorScanStopsAtAnEarlyTerminatorAndReadsBgpAsMemo) {
 }
 
 TEST_F(DbfTest, CreatedTableLayout) {
-  const std::vector<FieldDef> defs = {
-      {" codigo ", 'C', 10, 3}, {"pvp", 'N', 5, 2}, {"activo", 'l', 7, 1}, {"alta", 'D', 0, 0},
-      {"notas", 'M', 0, 0}};
+  const std::vector<FieldDef> defs = {{" codigo ", 'C', 10, 3},
+                                      {"pvp", 'N', 5, 2},
+                                      {"activo", 'l', 7, 1},
+                                      {"alta", 'D', 0, 0},
+                                      {"notas", 'M', 0, 0}};
   const std::string path = dir.File("nuevo.dbf");
   DbfFile dbf;
   ASSERT_TRUE(CreateDBF(engine, dbf, path, defs)) << engine.LastErrorText();
@@ -183,7 +240,8 @@ TEST_F(DbfTest, CreatedTableLayout) {
   const auto bytes = ReadAll(path);
   ASSERT_EQ(bytes.size(), 194u);
   EXPECT_EQ(bytes[0], 0x8B);
-  EXPECT_EQ((std::vector<uint8_t>{bytes[1], bytes[2], bytes[3]}), (std::vector<uint8_t>{126, 12, 12}));
+  EXPECT_EQ((std::vector<uint8_t>{bytes[1], bytes[2], bytes[3]}),
+            (std::vector<uint8_t>{126, 12, 12}));
   EXPECT_EQ(platform::LoadLE32(&bytes[4]), 0u);
   EXPECT_EQ(platform::LoadLE16(&bytes[8]), 193);
   EXPECT_EQ(platform::LoadLE16(&bytes[10]), 35);
@@ -194,15 +252,19 @@ TEST_F(DbfTest, CreatedTableLayout) {
     char type;
     int length;
     int decimals;
-  } expected[] = {{"CODIGO", 'C', 10, 0}, {"PVP", 'N', 5, 2}, {"ACTIVO", 'L', 1, 0},
-                  {"ALTA", 'D', 8, 0}, {"NOTAS", 'M', 10, 0}};
+  } expected[] = {{"CODIGO", 'C', 10, 0},
+                  {"PVP", 'N', 5, 2},
+                  {"ACTIVO", 'L', 1, 0},
+                  {"ALTA", 'D', 8, 0},
+                  {"NOTAS", 'M', 10, 0}};
   for (int i = 0; i < 5; ++i) {
     const uint8_t* d = &bytes[32 + 32 * i];
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(d)), expected[i].name);
     EXPECT_EQ(d[11], expected[i].type);
     EXPECT_EQ(d[16], expected[i].length);
     EXPECT_EQ(d[17], expected[i].decimals);
-    for (int k : {12, 13, 14, 15, 18, 30, 31}) EXPECT_EQ(d[k], 0) << i << " byte " << k;
+    for (int k : {12, 13, 14, 15, 18, 30, 31})
+      EXPECT_EQ(d[k], 0) << i << " byte " << k;
   }
   const auto memo = ReadAll(dir.File("nuevo.dbt"));
   ASSERT_EQ(memo.size(), 24u);
@@ -319,8 +381,9 @@ TEST_F(DbfTest, RecordRangeAndAppendBeyondTheEnd) {
   for (int32_t n : {0, 3, -1}) {
     EXPECT_FALSE(GetDbfRecord(engine, dbf, n));
     EXPECT_EQ(engine.ErrorCode(), 212);
-    EXPECT_EQ(engine.LastErrorText(), "Error # 212 (Request beyond range)\r\nInvalid record number = " +
-                                          std::to_string(n) + " (" + path + ")  [GetDbfRecord]");
+    EXPECT_EQ(engine.LastErrorText(),
+              "Error # 212 (Request beyond range)\r\nInvalid record number = " + std::to_string(n) +
+                  " (" + path + ")  [GetDbfRecord]");
   }
   ASSERT_TRUE(GetDbfRecord(engine, dbf, 2));
   EXPECT_EQ(Field(dbf, 1), "dos       ");
@@ -342,7 +405,8 @@ TEST_F(DbfTest, RecordRangeAndAppendBeyondTheEnd) {
 TEST_F(DbfTest, ClosingAnUnchangedTableLeavesItByteForByte) {
   const std::string path = dir.File("same.dbf");
   auto bytes = BuildTable(0x03, kTwoFields, {"      1uno"});
-  for (int i = 16; i < 28; ++i) bytes[i] = static_cast<uint8_t>(i);
+  for (int i = 16; i < 28; ++i)
+    bytes[i] = static_cast<uint8_t>(i);
   WriteAll(path, bytes);
   DbfFile dbf;
   ASSERT_TRUE(Open(path, dbf));
@@ -353,7 +417,8 @@ TEST_F(DbfTest, ClosingAnUnchangedTableLeavesItByteForByte) {
 
 TEST_F(DbfTest, AppendingUpdatesCountDateAndEndMarkerAndKeepsOtherProgramsBytes) {
   std::vector<std::string> records;
-  for (int i = 1; i <= 10; ++i) records.push_back(" " + std::string(6 - std::to_string(i).size(), ' ') + std::to_string(i));
+  for (int i = 1; i <= 10; ++i)
+    records.push_back(" " + std::string(6 - std::to_string(i).size(), ' ') + std::to_string(i));
   const std::string path = dir.File("ten.dbf");
   auto bytes = BuildTable(0x03, kTwoFields, records);
   bytes[28] = 1;     // production index
@@ -375,7 +440,8 @@ TEST_F(DbfTest, AppendingUpdatesCountDateAndEndMarkerAndKeepsOtherProgramsBytes)
   const auto after = ReadAll(path);
   ASSERT_EQ(after.size(), 97u + 13 * 17 + 1);
   EXPECT_EQ(platform::LoadLE32(&after[4]), 13u);
-  EXPECT_EQ((std::vector<uint8_t>{after[1], after[2], after[3]}), (std::vector<uint8_t>{126, 12, 12}));
+  EXPECT_EQ((std::vector<uint8_t>{after[1], after[2], after[3]}),
+            (std::vector<uint8_t>{126, 12, 12}));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(&after[16]), 12), "MULTIUSER!!!");
   EXPECT_EQ(after[28], 1);
   EXPECT_EQ(after[29], 0x57);
@@ -417,7 +483,10 @@ TEST_F(DbfTest, OemTablesStoreCodepageBytesAndReadBack) {
     DbfFile dbf;
     dbf.oem = oem;
     ASSERT_TRUE(Open(path, dbf));
-    const std::string ansi = "     1Ca\xF1" "a \xE1" "cida";  // "Caña ácida" in CP1252
+    const std::string ansi =
+        "     1Ca\xF1"
+        "a \xE1"
+        "cida";  // "Caña ácida" in CP1252
     std::copy(ansi.begin(), ansi.end(), dbf.record.begin() + 1);
     ASSERT_TRUE(PutDbfRecord(engine, dbf, 1));
     EXPECT_EQ(std::string(dbf.record.begin() + 1, dbf.record.end()), ansi);  // caller keeps ANSI
@@ -426,7 +495,10 @@ TEST_F(DbfTest, OemTablesStoreCodepageBytesAndReadBack) {
     ASSERT_TRUE(CloseDbf(engine, dbf));
     const auto bytes = ReadAll(path);
     const std::string stored(bytes.begin() + 98, bytes.begin() + 98 + 16);
-    EXPECT_EQ(stored, oem ? std::string("     1Ca\xA4" "a \xA0" "cida") : ansi);
+    EXPECT_EQ(stored, oem ? std::string("     1Ca\xA4"
+                                        "a \xA0"
+                                        "cida")
+                          : ansi);
   }
 }
 
@@ -436,7 +508,10 @@ TEST_F(DbfTest, TranslationHooksRunAroundTheCodepage) {
   DbfFile dbf;
   dbf.oem = false;
   ASSERT_TRUE(Open(path, dbf));
-  dbf.to_file_hook = [](uint8_t* p, size_t n) { for (size_t i = 0; i < n; ++i) p[i] ^= 0x20; };
+  dbf.to_file_hook = [](uint8_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      p[i] ^= 0x20;
+  };
   dbf.from_file_hook = dbf.to_file_hook;
   dbf.record[0] = ' ';
   std::fill(dbf.record.begin() + 1, dbf.record.end(), 'a');
@@ -501,13 +576,17 @@ TEST_F(DbfTest, FailedWritesReportAndChangeNothing) {
           return -1;
         });
     EXPECT_FALSE(PutDbfRecord(engine, dbf, 2));
-    EXPECT_EQ(engine.LastErrorText(), "Error # 101 (Disk write error (probable cause: Disk Full).)"
-                                      "\r\nFile:  " + path + " [Replace/Append/PutDbfRecord]");
+    EXPECT_EQ(engine.LastErrorText(),
+              "Error # 101 (Disk write error (probable cause: Disk Full).)"
+              "\r\nFile:  " +
+                  path + " [Replace/Append/PutDbfRecord]");
     EXPECT_EQ(dbf.record_count, 1);
     EXPECT_EQ(dbf.record, before);
     EXPECT_FALSE(WriteDeleteFlag(engine, dbf, 1));
-    EXPECT_EQ(engine.LastErrorText(), "Error # 101 (Disk write error (probable cause: Disk Full).)"
-                                      "\r\nFile:  " + path + " [DeleteRec/RecallRec]");
+    EXPECT_EQ(engine.LastErrorText(),
+              "Error # 101 (Disk write error (probable cause: Disk Full).)"
+              "\r\nFile:  " +
+                  path + " [DeleteRec/RecallRec]");
   }
   EXPECT_EQ(dbf.update_state, UpdateState::kUnchanged);
   ASSERT_TRUE(CloseDbf(engine, dbf));
@@ -532,7 +611,8 @@ TEST_F(DbfTest, DbaseIITable) {
     slot[12] = lengths[i];
   }
   bytes[8 + 32] = 0x0D;
-  for (const char* r : {" ABCD 12", "*WXYZ  3"}) bytes.insert(bytes.end(), r, r + 8);
+  for (const char* r : {" ABCD 12", "*WXYZ  3"})
+    bytes.insert(bytes.end(), r, r + 8);
   const std::string path = dir.File("old.dbf");
   WriteAll(path, bytes);
   DbfFile dbf;
@@ -550,11 +630,13 @@ TEST_F(DbfTest, DbaseIITable) {
   ASSERT_TRUE(CloseDbf(engine, dbf));
   const auto after = ReadAll(path);
   EXPECT_EQ(platform::LoadLE16(&after[1]), 3);
-  EXPECT_EQ((std::vector<uint8_t>{after[3], after[4], after[5]}), (std::vector<uint8_t>{12, 12, 126}));
+  EXPECT_EQ((std::vector<uint8_t>{after[3], after[4], after[5]}),
+            (std::vector<uint8_t>{12, 12, 126}));
   EXPECT_EQ(after.size(), 521u + 3 * 8 + 1);
 }
 
-class DbfSharingTest : public DbfTest, public ::testing::WithParamInterface<rotu::testing::HolderKind> {};
+class DbfSharingTest : public DbfTest,
+                       public ::testing::WithParamInterface<rotu::testing::HolderKind> {};
 
 TEST_P(DbfSharingTest, TableHeldDenyAllElsewhereDoesNotOpenAndIsNotRecreated) {
   const std::string path = dir.File("held.dbf");
@@ -564,7 +646,8 @@ TEST_P(DbfSharingTest, TableHeldDenyAllElsewhereDoesNotOpenAndIsNotRecreated) {
   ASSERT_EQ(other->Open(path, platform::kModeReadWriteDenyAll), platform::kOk);
   DbfFile dbf;
   EXPECT_FALSE(Open(path, dbf));
-  EXPECT_EQ(error, "Error # 32 (File sharing violation)\r\nFailure to open " + path + " [USE/OpenDbf]");
+  EXPECT_EQ(error,
+            "Error # 32 (File sharing violation)\r\nFailure to open " + path + " [USE/OpenDbf]");
   DbfFile created;
   EXPECT_FALSE(CreateDBF(engine, created, path, {{"X", 'C', 1, 0}}));
   EXPECT_EQ(engine.LastErrorText(),

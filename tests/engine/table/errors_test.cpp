@@ -17,15 +17,17 @@ TEST(ErrorTextTest, CodesAndDescriptions) {
       {227, "Error # 227 (Insufficient disk space )"},
       {351, "Error # 351 (Undefined error)"},
       {1103, "Error # 1103 (Invalid Operation )"},
-      {1202, "Error # 1202 (Semaphore file error. Possible solutions: log into network or load "
-             "SHARE.EXE before running Windows)"},
+      {1202,
+       "Error # 1202 (Semaphore file error. Possible solutions: log into network or load "
+       "SHARE.EXE before running Windows)"},
       {1203, "Error # 1203 (Network Error)"},
       {1250, "Error # 1250 (Network Error)"},
       {1299, "Error # 1299 (Network Error)"},
       {1300, "Error # 1300 (File format not supported)"},
       {1401, "Error # 1401 (Undefined error)"},
   };
-  for (const auto& [code, text] : cases) EXPECT_EQ(ErrorText(code), text) << code;
+  for (const auto& [code, text] : cases)
+    EXPECT_EQ(ErrorText(code), text) << code;
 }
 
 TEST(ErrorReporterTest, ReportingOffRecordsTheErrorForOneReading) {
@@ -33,7 +35,8 @@ TEST(ErrorReporterTest, ReportingOffRecordsTheErrorForOneReading) {
   EXPECT_TRUE(engine.ErrorReportingOff());
   engine.ReportError(2, "Failure to open x.DBF [USE/OpenDbf]");
   EXPECT_EQ(engine.ErrorCode(), 2);
-  EXPECT_EQ(engine.LastErrorText(), "Error # 2 (File not found)\r\nFailure to open x.DBF [USE/OpenDbf]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 2 (File not found)\r\nFailure to open x.DBF [USE/OpenDbf]");
   EXPECT_EQ(engine.LastErrorText(), "");
   EXPECT_EQ(engine.ErrorCode(), 2);  // the current code stays until overwritten
   EXPECT_FALSE(engine.SetErrorReporting(true));
@@ -123,20 +126,25 @@ TEST(EngineMessageTest, MessagesAreFormattedAndConvertedToAnsi) {
   RecordingService service;
   engine.SetMessageService(&service);
   engine.ShowEngineMessage("Lock failed [%s]", {std::string("Post")});
-  engine.ShowEngineMessage("Invalid field definition for %s: %s,%s,%d,%d. 100%%",
-                           {std::string("x.dbf"), std::string("PVP"), std::string("N"),
-                            int64_t{25}, int64_t{2}});
-  engine.ShowEngineMessage("Ca\xA4" "a");  // OEM "Caña"
+  engine.ShowEngineMessage(
+      "Invalid field definition for %s: %s,%s,%d,%d. 100%%",
+      {std::string("x.dbf"), std::string("PVP"), std::string("N"), int64_t{25}, int64_t{2}});
+  engine.ShowEngineMessage(
+      "Ca\xA4"
+      "a");  // OEM "Caña"
   ASSERT_EQ(service.messages.size(), 3u);
   EXPECT_EQ(service.messages[0], "Lock failed [Post]");
   EXPECT_EQ(service.messages[1], "Invalid field definition for x.dbf: PVP,N,25,2. 100%");
-  EXPECT_EQ(service.messages[2], "Ca\xF1" "a");  // ANSI "Caña"
+  EXPECT_EQ(service.messages[2],
+            "Ca\xF1"
+            "a");  // ANSI "Caña"
 }
 
 TEST(EngineMessageTest, ProgressBarEmptiesInOneHundredStepsThenRefills) {
   RecordingService service;
   Progress100 progress(service.CreateProgress("Indexing DATOS_A.MDX..."));
-  for (int i = 0; i < 100; ++i) progress.Step();
+  for (int i = 0; i < 100; ++i)
+    progress.Step();
   ASSERT_EQ(service.shown.size(), 100u);
   EXPECT_EQ(service.shown.front(), std::string(99, '|'));
   EXPECT_EQ(service.shown.back(), "");

@@ -22,9 +22,11 @@ class LocksTest : public ::testing::Test {
   LocksTest() {
     engine.ErrorReportingOff();
     std::vector<std::string> rows;
-    for (int i = 1; i <= 10; ++i) rows.push_back(" " + std::string(6 - std::to_string(i).size(), ' ') + std::to_string(i));
+    for (int i = 1; i <= 10; ++i)
+      rows.push_back(" " + std::string(6 - std::to_string(i).size(), ' ') + std::to_string(i));
     path = dir.File("lock.dbf");
-    ::rotu::testing::WriteAll(path, BuildTable(0x03, {{"CODIGO", 'N', 6}, {"NOMBRE", 'C', 20}}, rows));
+    ::rotu::testing::WriteAll(path,
+                              BuildTable(0x03, {{"CODIGO", 'N', 6}, {"NOMBRE", 'C', 20}}, rows));
   }
 
   WorkArea& Area() { return *CurrentWorkArea(engine); }
@@ -119,7 +121,9 @@ TEST_P(LockSharingTest, AppendLockAndTableByte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Stations, LockSharingTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "ChildProcess" : "SameProcess"; });
+                         [](const auto& info) {
+                           return info.param ? "ChildProcess" : "SameProcess";
+                         });
 
 TEST_F(LocksTest, RangesAreTheSharedProtocolBytes) {
   DbfFile big;
@@ -168,7 +172,8 @@ TEST_F(LocksTest, LockStateRules) {
   engine.SetRaiseMode(true);
   EXPECT_FALSE(UnlockRec(engine, 9));
   EXPECT_EQ(engine.ErrorCode(), 220);
-  EXPECT_EQ(engine.LastErrorText(), "Error # 220 (Invalid parameter)\r\nRecord not locked. [UnlockRec(9)]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 220 (Invalid parameter)\r\nRecord not locked. [UnlockRec(9)]");
   engine.ErrorReportingOff();
   ASSERT_TRUE(UnlockRec(engine, 4));
   EXPECT_EQ(Area().lock_state, LockState::kNone);
@@ -203,7 +208,8 @@ TEST_F(LocksTest, RecordLockLimitAndRetries) {
   ASSERT_TRUE(RLock(engine));
   GO(engine, 3);
   EXPECT_FALSE(RLock(engine));
-  EXPECT_EQ(engine.LastErrorText(), "Error # 212 (Request beyond range)\r\nVeror record lock limit exceeded [RLock]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 212 (Request beyond range)\r\nVeror record lock limit exceeded [RLock]");
   Unlock(engine);
   engine.settings.record_lock_limit = 0;
 

@@ -5,35 +5,21 @@
 #include <cstdio>
 
 #include "app/rotu/cli.h"
+#include "support/rotu_run.h"
 #include "support/temp_dir.h"
 
 namespace rotu::cli {
 namespace {
 
-struct RunResult {
-  int status;
-  std::string out;
-  std::string err;
-};
+using RunResult = ::rotu::testing::RotuResult;
 
 RunResult Rotu(std::vector<std::string> args) {
-  char* out_buf = nullptr;
-  size_t out_size = 0;
-  char* err_buf = nullptr;
-  size_t err_size = 0;
-  Context context;
-  context.out = open_memstream(&out_buf, &out_size);
-  context.err = open_memstream(&err_buf, &err_size);
-  const int status = Main(args, context);
-  std::fclose(context.out);
-  std::fclose(context.err);
-  RunResult run{status, std::string(out_buf, out_size), std::string(err_buf, err_size)};
-  std::free(out_buf);
-  std::free(err_buf);
-  return run;
+  return ::rotu::testing::RunRotu(args);
 }
 
-std::string RotuBinary() { return std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu"; }
+std::string RotuBinary() {
+  return std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu";
+}
 
 class RotuCliTest : public ::testing::Test {
  protected:
@@ -72,11 +58,12 @@ TEST_F(RotuCliTest, EditingRoundTrip) {
             "replaced record 2\n");
   EXPECT_EQ(Rotu({"dbf", "delete", table, "--recno", "2"}).status, 0);
   const RunResult all = Rotu({"dbf", "dump", table, "--json"});
-  EXPECT_EQ(all.out,
-            "{\"recno\": 1, \"deleted\": false, \"CODIGO\": \"     7\", \"NOMBRE\": \"Caña Ñandú  \", "
-            "\"PVP\": \"   12.50\", \"ALTA\": \"20141231\", \"ACTIVO\": \"T\"}\n"
-            "{\"recno\": 2, \"deleted\": true, \"CODIGO\": \"     8\", \"NOMBRE\": \"            \", "
-            "\"PVP\": \"   -0.50\", \"ALTA\": \"        \", \"ACTIVO\": \"F\"}\n");
+  EXPECT_EQ(
+      all.out,
+      "{\"recno\": 1, \"deleted\": false, \"CODIGO\": \"     7\", \"NOMBRE\": \"Caña Ñandú  \", "
+      "\"PVP\": \"   12.50\", \"ALTA\": \"20141231\", \"ACTIVO\": \"T\"}\n"
+      "{\"recno\": 2, \"deleted\": true, \"CODIGO\": \"     8\", \"NOMBRE\": \"            \", "
+      "\"PVP\": \"   -0.50\", \"ALTA\": \"        \", \"ACTIVO\": \"F\"}\n");
   EXPECT_EQ(Rotu({"dbf", "dump", table, "--skip-deleted"}).out,
             "RECNO\tDEL\tCODIGO\tNOMBRE\tPVP\tALTA\tACTIVO\n"
             "1\t\t     7\tCaña Ñandú  \t   12.50\t20141231\tT\n");
@@ -97,16 +84,22 @@ TEST_F(RotuCliTest, BadValuesAndFilesWriteNothing) {
     std::string err;
   } cases[] = {
       {{"dbf", "append", table, "--set", "CODIGO=x"}, 64, "rotu: CODIGO: not a number: x\n"},
-      {{"dbf", "append", table, "--set", "CODIGO=1.5"}, 64,
+      {{"dbf", "append", table, "--set", "CODIGO=1.5"},
+       64,
        "rotu: CODIGO: not a whole number that fits the field: 1.5\n"},
-      {{"dbf", "append", table, "--set", "ALTA=20130229"}, 64, "rotu: ALTA: not a date YYYYMMDD: 20130229\n"},
-      {{"dbf", "append", table, "--set", "NOMBRE=€€ and ☃"}, 64,
+      {{"dbf", "append", table, "--set", "ALTA=20130229"},
+       64,
+       "rotu: ALTA: not a date YYYYMMDD: 20130229\n"},
+      {{"dbf", "append", table, "--set", "NOMBRE=€€ and ☃"},
+       64,
        "rotu: NOMBRE: characters the table cannot store: €€ and ☃\n"},
       {{"dbf", "append", table, "--set", "NADA=1"}, 64, "rotu: no field NADA in " + table + "\n"},
-      {{"dbf", "replace", table, "--recno", "5", "--set", "CODIGO=1"}, 64,
+      {{"dbf", "replace", table, "--recno", "5", "--set", "CODIGO=1"},
+       64,
        "rotu: no record 5 (the table has 0)\n"},
       {{"dbf", "frobnicate"}, 64, "rotu: unknown dbf action: frobnicate\n"},
-      {{"dbf", "dump", dir.File("nada.dbf")}, 2,
+      {{"dbf", "dump", dir.File("nada.dbf")},
+       2,
        "Error # 2 (File not found)\nFailure to open " + dir.File("nada.dbf") + " [USE/OpenDbf]\n"},
   };
   for (const auto& c : cases) {

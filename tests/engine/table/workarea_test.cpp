@@ -54,9 +54,7 @@ void InstallFakeFilter(Engine& engine) {
   engine.expr_hooks.compile = [](Engine&, const std::string& text) {
     return reinterpret_cast<CompiledExpr*>(new int(std::stoi(text.substr(7))));
   };
-  engine.expr_hooks.free = [](Engine&, CompiledExpr* expr) {
-    delete reinterpret_cast<int*>(expr);
-  };
+  engine.expr_hooks.free = [](Engine&, CompiledExpr* expr) { delete reinterpret_cast<int*>(expr); };
   engine.expr_hooks.evaluate = [](Engine& e, CompiledExpr* expr) {
     const auto& raw = CurrentWorkArea(e)->dbf.record;
     return std::stoi(std::string(raw.begin() + 1, raw.begin() + 7)) < *reinterpret_cast<int*>(expr);
@@ -105,8 +103,8 @@ TEST_F(WorkAreaTest, Navigation) {
       if (op.rfind("skip ", 0) == 0) SKIP(engine, std::stoi(op.substr(5)));
       if (op.rfind("go ", 0) == 0) GO(engine, std::stoi(op.substr(3)));
     }
-    const std::string got = std::to_string(RecNo(engine)) + " " + (dEOF(engine) ? "1" : "0") +
-                            " " + (dBOF(engine) ? "1" : "0");
+    const std::string got = std::to_string(RecNo(engine)) + " " + (dEOF(engine) ? "1" : "0") + " " +
+                            (dBOF(engine) ? "1" : "0");
     EXPECT_EQ(got, c.expected);
     if (RecNo(engine) >= 1 && RecNo(engine) <= 6) {
       EXPECT_EQ(Code(), RecNo(engine) * 10);
@@ -139,8 +137,10 @@ TEST_F(WorkAreaTest, MovesPastTheEndFail) {
             "Error # 212 (Request beyond range)\r\nDatabase " + quoted + " is past EOF. [SKIP]");
   EXPECT_FALSE(GO(engine, 0));
   EXPECT_EQ(RecNo(engine), 3);
-  EXPECT_EQ(engine.LastErrorText(), "Error # 212 (Request beyond range)\r\nInvalid record number = 0 "
-                                    "Database " + quoted + " [GO]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 212 (Request beyond range)\r\nInvalid record number = 0 "
+            "Database " +
+                quoted + " [GO]");
   EXPECT_FALSE(Replace(engine));
   EXPECT_EQ(engine.LastErrorText(),
             "Error # 212 (Request beyond range)\r\nDatabase " + quoted + " is at EOF. [REPLACE]");
@@ -151,8 +151,8 @@ TEST_F(WorkAreaTest, MovesPastTheEndFail) {
   EXPECT_EQ(RecNo(engine), 0);
   GoTop(engine);
   EXPECT_FALSE(SKIP(engine, -1));
-  EXPECT_EQ(engine.LastErrorText(), "Error # 212 (Request beyond range)\r\nDatabase \"" + empty +
-                                        "\" is empty. [SKIP]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 212 (Request beyond range)\r\nDatabase \"" + empty + "\" is empty. [SKIP]");
   EXPECT_FALSE(GO(engine, 1));
   EXPECT_EQ(engine.ErrorCode(), 212);
 }
@@ -189,18 +189,26 @@ TEST_F(WorkAreaTest, EmptyAreaAndSelectErrors) {
 TEST_F(WorkAreaTest, DecodeAndEncodeNumbersTextAndLogicals) {
   const std::string path = dir.File("num.dbf");
   WriteAll(path, BuildTable(0x03,
-                            {{"BIG", 'N', 12}, {"SMALL", 'N', 5}, {"PRICE", 'N', 9, 2},
-                             {"NAME", 'C', 6}, {"OK", 'L', 1}, {"F", 'F', 8, 3}},
+                            {{"BIG", 'N', 12},
+                             {"SMALL", 'N', 5},
+                             {"PRICE", 'N', 9, 2},
+                             {"NAME", 'C', 6},
+                             {"OK", 'L', 1},
+                             {"F", 'F', 8, 3}},
                             {std::string(" ") + " 12345678901" + "  -42" + "     12.5" +
-                                 "Ca\xA4" "a  " + "y" + " 1.5e2xx",
-                             std::string(" ") + "  12abc      " + "*****" + "   xyz   " +
-                                 "      " + "?" + " garbage"}));
+                                 "Ca\xA4"
+                                 "a  " +
+                                 "y" + " 1.5e2xx",
+                             std::string(" ") + "  12abc      " + "*****" + "   xyz   " + "      " +
+                                 "?" + " garbage"}));
   ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
   WorkArea& a = Area();
   EXPECT_EQ(a.typed.Integer(1), 1234567890);  // the leading part that fits in 32 bits
   EXPECT_EQ(a.typed.Integer(2), -42);
   EXPECT_DOUBLE_EQ(a.typed.Double(3), 12.5);
-  EXPECT_EQ(a.typed.Text(4), "Ca\xF1" "a  ");  // ANSI in memory, full width
+  EXPECT_EQ(a.typed.Text(4),
+            "Ca\xF1"
+            "a  ");  // ANSI in memory, full width
   EXPECT_TRUE(a.typed.Logical(5));
   EXPECT_DOUBLE_EQ(a.typed.Double(6), 150.0);
   SKIP(engine, 1);
@@ -213,19 +221,24 @@ TEST_F(WorkAreaTest, DecodeAndEncodeNumbersTextAndLogicals) {
   a.typed.SetInteger(1, -7);
   a.typed.SetInteger(2, 1234567);  // too wide for N(5,0)
   a.typed.SetDouble(3, 1234.565);
-  a.typed.SetText(4, "\xD1" "and\xFA extra", 255);
+  a.typed.SetText(4,
+                  "\xD1"
+                  "and\xFA extra",
+                  255);
   a.typed.SetLogical(5, false);
   a.typed.SetDouble(6, 1e12);
   ASSERT_TRUE(Replace(engine));  // exclusive: no lock needed
   const auto bytes = ReadAll(path);
   const size_t rec2 = 32 + 6 * 32 + 1 + 42;
   EXPECT_EQ(std::string(bytes.begin() + rec2, bytes.begin() + rec2 + 42),
-            "           -7*****  1234.57\xA5" "and\xA3 F********");
+            "           -7*****  1234.57\xA5"
+            "and\xA3 F********");
   EXPECT_EQ(a.typed.Integer(2), 0);  // the TypedRecord shows the stored values again
 }
 
 TEST_F(WorkAreaTest, FilterAppliesFromTheNextMove) {
-  const std::string path = Table("f.dbf", {Row(false, 10, "a"), Row(false, 20, "b"), Row(false, 30, "c")});
+  const std::string path =
+      Table("f.dbf", {Row(false, 10, "a"), Row(false, 20, "b"), Row(false, 30, "c")});
   InstallFakeFilter(engine);
   ASSERT_TRUE(USE(engine, path));
   GO(engine, 2);
@@ -248,8 +261,9 @@ TEST_F(WorkAreaTest, EditingNeedsTheRightLocks) {
   EXPECT_EQ(engine.LastErrorText(),
             "Error # 1200 (Record not locked)\r\nRecord #2 in " + path + " [REPLACE]");
   EXPECT_FALSE(Append(engine));
-  EXPECT_EQ(engine.LastErrorText(),
-            "Error # 5 (File access denied)\r\nFile must be locked to append: " + path + " [APPEND]");
+  EXPECT_EQ(
+      engine.LastErrorText(),
+      "Error # 5 (File access denied)\r\nFile must be locked to append: " + path + " [APPEND]");
   EXPECT_FALSE(DeleteRec(engine));
   EXPECT_EQ(engine.LastErrorText(),
             "Error # 1200 (Record not locked)\r\n" + path + " Record not locked [DeleteRec]");
@@ -272,7 +286,8 @@ TEST_F(WorkAreaTest, EditingNeedsTheRightLocks) {
   SKIP(engine, 1);
   ASSERT_TRUE(RLock(engine));
   EXPECT_FALSE(RecallRec(engine));
-  EXPECT_EQ(engine.LastErrorText(), "Error # 1103 (Invalid Operation )\r\n" + path + " at EOF [RecallRec]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 1103 (Invalid Operation )\r\n" + path + " at EOF [RecallRec]");
   EXPECT_TRUE(DeleteRec(engine));  // nothing to do at the end
   USE(engine, "");
   const auto bytes = ReadAll(path);
@@ -289,7 +304,8 @@ TEST_F(WorkAreaTest, SharedAppendFollowsAnotherStationsAppends) {
   ASSERT_EQ(other.Do("use " + path), "ok");
   ASSERT_EQ(other.Do("alock"), "ok");
   EXPECT_FALSE(ALock(engine));  // one station at a time holds the append lock
-  for (int i = 0; i < 5; ++i) ASSERT_EQ(other.Do("append " + std::to_string(100 + i)), "ok");
+  for (int i = 0; i < 5; ++i)
+    ASSERT_EQ(other.Do("append " + std::to_string(100 + i)), "ok");
   ASSERT_EQ(other.Do("unlock"), "ok");
   ASSERT_TRUE(ALock(engine));
   Area().typed.SetInteger(1, 7);
@@ -325,7 +341,8 @@ TEST_F(WorkAreaTest, ZapIsRefusedWhileAnotherStationHasTheTableOpen) {
 TEST_F(WorkAreaTest, ZapRecreatesTheMemoFile) {
   engine.settings.memo_type = 0x8B;
   DbfFile created;
-  ASSERT_TRUE(CreateDBF(engine, created, dir.File("m.dbf"), {{"N", 'N', 3, 0}, {"NOTAS", 'M', 10, 0}}));
+  ASSERT_TRUE(
+      CreateDBF(engine, created, dir.File("m.dbf"), {{"N", 'N', 3, 0}, {"NOTAS", 'M', 10, 0}}));
   std::vector<uint8_t> grown = ReadAll(dir.File("m.dbt"));
   grown.resize(1024, 'x');
   WriteAll(dir.File("m.dbt"), grown);
@@ -344,8 +361,9 @@ TEST_F(WorkAreaTest, MissingMemoFileClosesTheArea) {
   EXPECT_FALSE(USE(engine, dir.File("nomemo.dbf")));
   EXPECT_EQ(CurrentWorkArea(engine), nullptr);
   EXPECT_EQ(engine.ErrorCode(), 2);
-  EXPECT_EQ(engine.LastErrorText(), "Error # 2 (File not found)\r\nProblem opening memo file [USE(" +
-                                        dir.File("nomemo.dbf") + ",<@Buffer>,5)]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 2 (File not found)\r\nProblem opening memo file [USE(" +
+                dir.File("nomemo.dbf") + ",<@Buffer>,5)]");
 }
 
 TEST_F(WorkAreaTest, CopyStruToUsesTheEngineMemoType) {
@@ -355,7 +373,8 @@ TEST_F(WorkAreaTest, CopyStruToUsesTheEngineMemoType) {
   EXPECT_EQ(copy[0], 0x03);
   EXPECT_EQ(copy.size(), 161u + 1);
   DbfFile created;
-  ASSERT_TRUE(CreateDBF(engine, created, dir.File("memo.dbf"), {{"A", 'C', 2, 0}, {"NOTAS", 'M', 10, 0}}));
+  ASSERT_TRUE(
+      CreateDBF(engine, created, dir.File("memo.dbf"), {{"A", 'C', 2, 0}, {"NOTAS", 'M', 10, 0}}));
   ASSERT_TRUE(USE(engine, dir.File("memo.dbf")));
   ASSERT_TRUE(CopyStruTo(engine, dir.File("memocopy.dbf")));
   EXPECT_EQ(ReadAll(dir.File("memocopy.dbf"))[0], 0x8B);
@@ -363,9 +382,9 @@ TEST_F(WorkAreaTest, CopyStruToUsesTheEngineMemoType) {
 }
 
 TEST_F(WorkAreaTest, LocateAndLocateFields) {
-  const std::string path = Table("loc.dbf", {Row(false, 1, "Pera"), Row(false, 2, "Manzana"),
-                                             Row(true, 3, "Mandarina"), Row(false, 4, "mango"),
-                                             Row(false, 2, "Mango")});
+  const std::string path =
+      Table("loc.dbf", {Row(false, 1, "Pera"), Row(false, 2, "Manzana"), Row(true, 3, "Mandarina"),
+                        Row(false, 4, "mango"), Row(false, 2, "Mango")});
   ASSERT_TRUE(USE(engine, path));
   SetIgnoreDel(engine, true);
   EXPECT_TRUE(Locate(engine, "NOMBRE", std::string("Man"), 1));
@@ -382,16 +401,19 @@ TEST_F(WorkAreaTest, LocateAndLocateFields) {
   EXPECT_TRUE(Locate(engine, "CODIGO", 4.0, 1));
   EXPECT_EQ(RecNo(engine), 4);
   EXPECT_FALSE(Locate(engine, "NADA", 4.0, 1));
-  EXPECT_EQ(engine.LastErrorText(), "Error # 220 (Invalid parameter)\r\nUnrecognized field name "
-                                    "[Locate/Count/Sum(NADA)]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 220 (Invalid parameter)\r\nUnrecognized field name "
+            "[Locate/Count/Sum(NADA)]");
   EXPECT_FALSE(Locate(engine, " ", 4.0, 1));
   EXPECT_EQ(engine.ErrorCode(), 220);
 
   // Both fields must match on one record: code 2 first matches record 2 ("Manzana").
-  EXPECT_TRUE(LocateFields(engine, "CODIGO;NOMBRE", {2.0, std::string("Mango")}, false, false, true));
+  EXPECT_TRUE(
+      LocateFields(engine, "CODIGO;NOMBRE", {2.0, std::string("Mango")}, false, false, true));
   EXPECT_EQ(RecNo(engine), 5);
   GO(engine, 1);
-  EXPECT_FALSE(LocateFields(engine, "CODIGO;NOMBRE", {1.0, std::string("Mango")}, false, false, true));
+  EXPECT_FALSE(
+      LocateFields(engine, "CODIGO;NOMBRE", {1.0, std::string("Mango")}, false, false, true));
   EXPECT_EQ(RecNo(engine), 1);  // restored
 }
 
@@ -404,9 +426,14 @@ TEST_F(WorkAreaTest, LocateOnAnEmptyTableEndsQuietly) {
 }
 
 TEST_F(WorkAreaTest, PeekReadsTheStoredBytes) {
-  const std::string path = Table("p.dbf", {Row(false, 1, "Ca\xA4" "a"), Row(false, 2, "b")});
+  const std::string path = Table("p.dbf", {Row(false, 1,
+                                               "Ca\xA4"
+                                               "a"),
+                                           Row(false, 2, "b")});
   ASSERT_TRUE(USE(engine, path));
-  EXPECT_EQ(Peek(engine, 2, 1), "Ca\xA4" "a      ");
+  EXPECT_EQ(Peek(engine, 2, 1),
+            "Ca\xA4"
+            "a      ");
   EXPECT_EQ(Peek(engine, 1, 2), "     2");
   EXPECT_EQ(Peek(engine, 9, 1), "");
   EXPECT_EQ(Peek(engine, 1, 9), "");
@@ -429,7 +456,8 @@ TEST_F(WorkAreaTest, FieldInformation) {
   EXPECT_EQ(Area().typed.size(), 25u);
   EXPECT_EQ(RecSize(engine), 27);
   EXPECT_EQ(FieldType(engine, 5), ' ');
-  EXPECT_EQ(engine.LastErrorText(), "Error # 220 (Invalid parameter)\r\nInvalid field number. [FieldType(5)]");
+  EXPECT_EQ(engine.LastErrorText(),
+            "Error # 220 (Invalid parameter)\r\nInvalid field number. [FieldType(5)]");
 }
 
 // A fake index engine over an in-memory order, recording the calls the work areas make.
@@ -464,7 +492,10 @@ struct FakeIndex {
     h.sync_to_record = [this](Engine&) { calls.push_back("sync"); };
     h.begin_access = [this](Engine&) { calls.push_back("begin"); };
     h.end_access = [this](Engine&) { calls.push_back("end"); };
-    h.begin_key_update = [this](Engine&) { calls.push_back("begin-update"); return true; };
+    h.begin_key_update = [this](Engine&) {
+      calls.push_back("begin-update");
+      return true;
+    };
     h.end_key_update = [this](Engine&) { calls.push_back("end-update"); };
     h.before_update = [this](Engine& e) {
       calls.push_back("before:" + std::to_string(CurrentWorkArea(e)->typed.Integer(1)));
@@ -479,13 +510,18 @@ struct FakeIndex {
       order.insert(order.begin(), CurrentWorkArea(e)->dbf.current_record);
       return true;
     };
-    h.zap_tags = [this](Engine&) { calls.push_back("zap"); order.clear(); return true; };
+    h.zap_tags = [this](Engine&) {
+      calls.push_back("zap");
+      order.clear();
+      return true;
+    };
     h.close_indexes = [this](Engine&) { calls.push_back("close"); };
   }
 };
 
 TEST_F(WorkAreaTest, IndexOrderAndKeyMaintenanceGoThroughTheHooks) {
-  const std::string path = Table("ix.dbf", {Row(false, 10, "a"), Row(false, 20, "b"), Row(false, 30, "c")});
+  const std::string path =
+      Table("ix.dbf", {Row(false, 10, "a"), Row(false, 20, "b"), Row(false, 30, "c")});
   FakeIndex index;
   index.order = {3, 1, 2};
   index.Install(engine);
@@ -504,7 +540,7 @@ TEST_F(WorkAreaTest, IndexOrderAndKeyMaintenanceGoThroughTheHooks) {
   Area().typed.SetInteger(1, 11);
   ASSERT_TRUE(Replace(engine));
   EXPECT_EQ(index.calls, (std::vector<std::string>{"begin", "sync", "end", "begin-update",
-                                                    "before:10", "after:11", "end-update"}));
+                                                   "before:10", "after:11", "end-update"}));
   index.calls.clear();
   ClearRecord(engine);
   Area().typed.SetInteger(1, 5);
@@ -561,8 +597,8 @@ TEST_F(WorkAreaTest, DateFieldsFollowTheDateSettings) {
   engine.settings.dates.pivot = 1944;
   ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
   const std::pair<std::string, std::string> writes[] = {
-      {"  /  /  ", "        "}, {"12/31/14", "20141231"}, {"01/02/60", "19600102"},
-      {"1/2/30", "20300102"},    {"13/45/99x", "        "}, {"", "        "}};
+      {"  /  /  ", "        "}, {"12/31/14", "20141231"},  {"01/02/60", "19600102"},
+      {"1/2/30", "20300102"},   {"13/45/99x", "        "}, {"", "        "}};
   for (const auto& [typed, stored] : writes) {
     GO(engine, 1);
     Area().typed.SetText(1, typed, 10);
@@ -579,7 +615,8 @@ namespace {
 
 TEST_F(WorkAreaTest, ExclusiveScansSeeTheirOwnWrites) {
   std::vector<std::string> rows;
-  for (int i = 1; i <= 300; ++i) rows.push_back(Row(false, i, "r" + std::to_string(i)));
+  for (int i = 1; i <= 300; ++i)
+    rows.push_back(Row(false, i, "r" + std::to_string(i)));
   ASSERT_TRUE(USE(engine, Table("big.dbf", rows) + " EXCLUSIVE"));
   GoTop(engine);
   ASSERT_TRUE(SKIP(engine, 50));
@@ -596,7 +633,8 @@ TEST_F(WorkAreaTest, ExclusiveScansSeeTheirOwnWrites) {
   SetIgnoreDel(engine, true);
   GoBottom(engine);
   std::vector<int32_t> codes;
-  for (; !dBOF(engine); SKIP(engine, -1)) codes.push_back(Code());
+  for (; !dBOF(engine); SKIP(engine, -1))
+    codes.push_back(Code());
   ASSERT_EQ(codes.size(), 299u);
   EXPECT_EQ(codes.front(), 300);
   EXPECT_EQ(codes[300 - 60], 6000);
@@ -623,7 +661,8 @@ namespace {
 
 TEST_F(WorkAreaTest, ARecordWithoutMemoStoresBlanks) {
   DbfFile created;
-  ASSERT_TRUE(CreateDBF(engine, created, dir.File("nm.dbf"), {{"N", 'N', 3, 0}, {"NOTAS", 'M', 10, 0}}));
+  ASSERT_TRUE(
+      CreateDBF(engine, created, dir.File("nm.dbf"), {{"N", 'N', 3, 0}, {"NOTAS", 'M', 10, 0}}));
   ASSERT_TRUE(USE(engine, dir.File("nm.dbf") + " EXCLUSIVE"));
   ClearRecord(engine);
   ASSERT_TRUE(Append(engine));

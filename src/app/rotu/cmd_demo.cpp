@@ -1,0 +1,29 @@
+// rotu demo-data: a realistic POS data folder.
+#include <cstdio>
+
+#include "app/rotu/cli.h"
+#include "shell/demo_data.h"
+
+namespace rotu::cli {
+
+int RunDemoData(const std::vector<std::string>& words, Context& context) {
+  const Args args(words, {});
+  args.Allow({"articles"});
+  const std::string folder = args.Positional(0, "DIR");
+  int articles = 200;
+  if (const auto n = args.Option("articles")) {
+    const long long value = ParseInt(*n, "--articles");
+    if (value < 1 || value > 999999) throw UsageError("--articles must be 1 to 999999");
+    articles = static_cast<int>(value);
+  }
+  std::string error;
+  if (!shell::MakeDemoData(context.engine, folder, articles, &error)) {
+    std::fprintf(context.err, "rotu: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(context.out, "demo data in %s: %d articles, 40 customers, 6 suppliers, %s\n",
+               folder.c_str(), articles, "Recogedor.sql");
+  return 0;
+}
+
+}  // namespace rotu::cli
