@@ -13,6 +13,7 @@
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::dataset {
 
@@ -32,13 +33,7 @@ void TTzDbf::SetName(std::string name) {
 }
 
 void TTzDbf::SetDbfFileName(const std::string& name) {
-  std::string file = name;
-  while (!file.empty() && (file.back() == ' ' || file.back() == '\t'))
-    file.pop_back();
-  size_t start = 0;
-  while (start < file.size() && (file[start] == ' ' || file[start] == '\t'))
-    ++start;
-  file.erase(0, start);
+  std::string file = platform::Trim(name);
   if (!file.empty() && file.back() != '.' && !platform::HasExtension(file)) file += ".DBF";
   const bool was_active = Active();
   if (was_active) Close();

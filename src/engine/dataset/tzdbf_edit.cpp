@@ -4,6 +4,7 @@
 // for the time of one post. A lock that cannot be had is not an error: the routine's event may
 // ask to try again; without one "Lock failed [...]" is shown and nothing is written.
 #include "engine/dataset/tzdbf.h"
+
 #include "engine/table/engine.h"
 #include "engine/table/memo.h"
 #include "engine/table/workarea.h"

@@ -1,9 +1,10 @@
 // Opening a dataset's table: creating a missing table from DbfFields, USE with the dataset's
 // options, and the production index: opened, verified or built according to IndexList and
 // CreateIndex.
+#include "engine/dataset/tzdbf.h"
+
 #include <optional>
 
-#include "engine/dataset/tzdbf.h"
 #include "engine/index/index_engine.h"
 #include "engine/index/mdx.h"
 #include "engine/index/semaphore.h"
@@ -12,25 +13,14 @@
 #include "engine/table/workarea.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::dataset {
 namespace {
 
 using engine::EVerorError;
-
-std::string Trim(std::string_view s) {
-  size_t start = 0;
-  size_t end = s.size();
-  while (start < end && (s[start] == ' ' || s[start] == '\t'))
-    ++start;
-  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t'))
-    --end;
-  return std::string(s.substr(start, end - start));
-}
-
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+using platform::Trim;
+using platform::UpperAscii;
 
 // Engine error reporting switched off for a scope: failures are only recorded.
 class ReportingOff {

@@ -1,31 +1,25 @@
 // The Tzi operations: the dataset's cursor over its work area (the begin and end marks, the
 // fetches, the copies between the engine's TypedRecord and the record buffer), and the public
 // methods that drive the engine directly (Go, SetFilterTo, Zap, Find, SetIndexTo, ...).
+#include "engine/dataset/tzdbf.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/dataset/tzdbf.h"
 #include "engine/index/index_engine.h"
 #include "engine/index/mdx.h"
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
+#include "platform/text.h"
 
 namespace rotu::dataset {
 namespace {
 
-using engine::WorkArea;
+using platform::Trim;
 
-std::string Trim(std::string_view s) {
-  size_t start = 0;
-  size_t end = s.size();
-  while (start < end && (s[start] == ' ' || s[start] == '\t'))
-    ++start;
-  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t'))
-    --end;
-  return std::string(s.substr(start, end - start));
-}
+using engine::WorkArea;
 
 // A double rounded to the field's decimals, halves away from zero as the xBase programs round.
 // Exact in the usual range; beyond it, formatted with the decimals and read back.

@@ -1,19 +1,23 @@
 // Fields: the typed values of the active record under the null rules of the dataset layer, and
 // the conversions of values set by the caller into the record buffer and the engine's record.
+#include "engine/dataset/tzdbf.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/dataset/tzdbf.h"
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/memo.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 
 namespace rotu::dataset {
 namespace {
+
+using platform::Trim;
 
 TFieldType DataTypeOf(char type, int decimals) {
   switch (type) {
@@ -29,16 +33,6 @@ TFieldType DataTypeOf(char type, int decimals) {
     default:
       return TFieldType::ftMemo;
   }
-}
-
-std::string Trim(std::string_view s) {
-  size_t start = 0;
-  size_t end = s.size();
-  while (start < end && (s[start] == ' ' || s[start] == '\t'))
-    ++start;
-  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t'))
-    --end;
-  return std::string(s.substr(start, end - start));
 }
 
 [[noreturn]] void ConversionError(const std::string& text, const char* what) {
