@@ -179,6 +179,11 @@ int Main(const std::vector<std::string>& args, Context& context) {
   } catch (const engine::EVerorError& e) {
     std::fprintf(context.err, "%s\n", e.what());
     return 1;
+  } catch (const std::runtime_error& e) {
+    // The dataset layer's errors ("Dataset error: ...", a state that does not allow the
+    // operation): the text, and failure.
+    std::fprintf(context.err, "%s\n", e.what());
+    return 1;
   }
 }
 

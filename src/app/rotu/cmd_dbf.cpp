@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/rotu/cli.h"
 #include "app/rotu/json.h"
+#include "engine/dataset/tzdbf.h"
 #include "engine/index/index_engine.h"
 #include "engine/table/dates.h"
 #include "engine/table/dbf.h"
@@ -293,27 +295,30 @@ void GoToRecord(Context& context, int32_t n) {
   engine::GO(e, n);
 }
 
-// Stores FIELD=VALUE assignments (UTF-8 text) into the current record's typed buffer.
-void ApplyAssignments(Context& context, const Args& args) {
+// One FIELD=VALUE assignment, checked and converted before anything is written.
+struct Assignment {
+  dataset::TField* field;
+  dataset::FieldValue value;
+};
+
+// The --set assignments (UTF-8 text) as values of the table's fields; a value a field cannot
+// take is a usage error.
+std::vector<Assignment> ParseAssignments(Context& context, const Args& args,
+                                         dataset::TTzDbf& table) {
   engine::Engine& e = context.engine;
-  engine::WorkArea& area = *engine::CurrentWorkArea(e);
   const int ansi_page = e.codepages().ansi();
+  std::vector<Assignment> assignments;
   for (const std::string& assignment : args.Options("set")) {
     const size_t eq = assignment.find('=');
     if (eq == std::string::npos) throw UsageError("--set wants FIELD=VALUE: " + assignment);
     const std::string name = assignment.substr(0, eq);
     const std::string value = assignment.substr(eq + 1);
-    const int n = engine::FieldNo(e, name);
-    if (n == 0) throw UsageError("no field " + name + " in " + area.dbf.file_name);
-    const engine::FieldDesc& f = area.dbf.fields[static_cast<size_t>(n - 1)];
-    switch (f.type) {
-      case 'C': {
-        size_t missing = 0;
-        const std::string text = platform::FromUtf8(ansi_page, value, &missing);
-        if (missing > 0) throw UsageError(name + ": characters the table cannot store: " + value);
-        area.typed.SetText(n, text, f.length);
-        break;
-      }
+    dataset::TField* field = table.FindField(name);
+    if (field == nullptr) {
+      throw UsageError("no field " + name + " in " + engine::CurrentWorkArea(e)->dbf.file_name);
+    }
+    dataset::FieldValue converted;
+    switch (field->TypeLetter()) {
       case 'N':
       case 'F': {
         char* end = nullptr;
@@ -321,49 +326,46 @@ void ApplyAssignments(Context& context, const Args& args) {
         if (value.empty() || end == nullptr || *end != '\0') {
           throw UsageError(name + ": not a number: " + value);
         }
-        if (f.decimals > 0) {
-          area.typed.SetDouble(n, number);
+        if (field->Decimals() > 0) {
+          converted = dataset::FieldValue::Double(number);
         } else {
           if (number != static_cast<double>(static_cast<int64_t>(number)) ||
               number < -2147483648.0 || number > 2147483647.0) {
             throw UsageError(name + ": not a whole number that fits the field: " + value);
           }
-          area.typed.SetInteger(n, static_cast<int32_t>(number));
+          converted = dataset::FieldValue::Integer(static_cast<int64_t>(number));
         }
         break;
       }
-      case 'D': {
-        const std::string stored = value.empty() ? std::string(8, ' ') : value;
-        if (!value.empty() &&
-            (value.size() != 8 || engine::DtosToJulian(value) == engine::kBlankDate)) {
-          throw UsageError(name + ": not a date YYYYMMDD: " + value);
+      case 'D':
+        if (!value.empty()) {
+          const double julian = engine::DtosToJulian(value);
+          if (value.size() != 8 || julian == engine::kBlankDate) {
+            throw UsageError(name + ": not a date YYYYMMDD: " + value);
+          }
+          converted = dataset::FieldValue::Date(julian);
         }
-        area.typed.SetText(n, engine::DtosToDtoc(e.settings.dates, stored), 10);
         break;
-      }
       case 'L': {
         const std::string v = value.empty() ? "" : std::string(1, value[0]);
         if (v != "T" && v != "t" && v != "Y" && v != "y" && v != "F" && v != "f" && v != "N" &&
             v != "n") {
           throw UsageError(name + ": not a logical (T, F, Y, N): " + value);
         }
-        area.typed.SetLogical(n, v == "T" || v == "t" || v == "Y" || v == "y");
+        converted = dataset::FieldValue::Bool(v == "T" || v == "t" || v == "Y" || v == "y");
         break;
       }
-      default: {  // M: a new memo at the end of the memo file; an empty value clears the field
+      default: {  // C, and M: a new memo at the end of the memo file (empty: no memo)
         size_t missing = 0;
         const std::string text = platform::FromUtf8(ansi_page, value, &missing);
         if (missing > 0) throw UsageError(name + ": characters the table cannot store: " + value);
-        int32_t block = 0;
-        if (!engine::WriteMemo(e, area.typed.Integer(n), text, engine::WantedTextState(e),
-                               &block)) {
-          throw Halt{ExitStatusForCode(e.ErrorCode())};
-        }
-        area.typed.SetInteger(n, block);
+        converted = dataset::FieldValue::Text(text);
         break;
       }
     }
+    assignments.push_back({field, std::move(converted)});
   }
+  return assignments;
 }
 
 // Prints one memo exactly as stored in the memo file.
@@ -393,51 +395,69 @@ int LockFailed(Context& context, const char* operation) {
   return 1;
 }
 
+// The table through the dataset layer, as the program's windows edit it: shared, its
+// production index kept in step, every write under its lock ("Lock failed [...]" when another
+// station holds it).
+std::unique_ptr<dataset::TTzDbf> OpenDataset(Context& context, const Args& args) {
+  auto table = std::make_unique<dataset::TTzDbf>(context.engine);
+  table->SetDbfFileName(args.Positional(1, "FILE"));
+  table->SetCreateIfNotFound(false);
+  table->SetTableLanguage(args.Flag("ansi") ? dataset::TTableLanguage::tlAnsi
+                                            : dataset::TTableLanguage::tlOem);
+  table->Open();
+  return table;
+}
+
+// Goes to record N of the dataset, or fails with a usage error when there is no such record.
+void GoToRecord(dataset::TTzDbf& table, int32_t n) {
+  const int32_t count = table.RecordCount();
+  if (n < 1 || n > count) {
+    throw UsageError("no record " + std::to_string(n) + " (the table has " + std::to_string(count) +
+                     ")");
+  }
+  table.Go(n);
+}
+
 int AppendRecord(const Args& args, Context& context) {
   args.Allow({"set", "ansi"});
-  engine::Engine& e = context.engine;
-  UseTable(context, args);
-  if (!engine::ALock(e)) return LockFailed(context, "Insert");
-  engine::ClearRecord(e);
-  ApplyAssignments(context, args);
-  const bool ok = engine::Append(e);
-  const int32_t n = engine::RecNo(e);
-  engine::Unlock(e);
-  engine::USE(e, "");
-  if (!ok) return 1;
+  const auto table = OpenDataset(context, args);
+  const std::vector<Assignment> assignments = ParseAssignments(context, args, *table);
+  table->Append();
+  for (const Assignment& a : assignments)
+    a.field->SetValue(a.value);
+  const bool written = table->Post();
+  const int32_t n = table->RecNo();
+  table->Close();
+  if (!written) return 1;
   std::fprintf(context.out, "appended record %d\n", n);
   return 0;
 }
 
 int ReplaceRecord(const Args& args, Context& context) {
   args.Allow({"set", "recno", "ansi"});
-  engine::Engine& e = context.engine;
-  UseTable(context, args);
+  const auto table = OpenDataset(context, args);
   const int32_t n = RecnoOption(args);
-  GoToRecord(context, n);
-  if (!engine::RLock(e)) return LockFailed(context, "Post");
-  // The record as it is now (after the lock), then the changes.
-  engine::SKIP(e, 0);
-  ApplyAssignments(context, args);
-  const bool ok = engine::Replace(e);
-  engine::Unlock(e);
-  engine::USE(e, "");
-  if (!ok) return 1;
+  GoToRecord(*table, n);
+  const std::vector<Assignment> assignments = ParseAssignments(context, args, *table);
+  // Editing starts from the record as it is stored now.
+  table->Edit();
+  for (const Assignment& a : assignments)
+    a.field->SetValue(a.value);
+  const bool written = table->Post();
+  table->Close();
+  if (!written) return 1;
   std::fprintf(context.out, "replaced record %d\n", n);
   return 0;
 }
 
 int MarkRecord(const Args& args, Context& context, bool deleted) {
   args.Allow({"recno"});
-  engine::Engine& e = context.engine;
-  UseTable(context, args);
+  const auto table = OpenDataset(context, args);
   const int32_t n = RecnoOption(args);
-  GoToRecord(context, n);
-  if (!engine::RLock(e)) return LockFailed(context, deleted ? "Delete" : "Restore");
-  const bool ok = deleted ? engine::DeleteRec(e) : engine::RecallRec(e);
-  engine::Unlock(e);
-  engine::USE(e, "");
-  if (!ok) return 1;
+  GoToRecord(*table, n);
+  const bool written = deleted ? table->Delete() : table->Restore();
+  table->Close();
+  if (!written) return 1;
   std::fprintf(context.out, "%s record %d\n", deleted ? "deleted" : "recalled", n);
   return 0;
 }

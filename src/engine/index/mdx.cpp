@@ -357,8 +357,26 @@ bool SetIndexTo(Engine& engine, const std::string& name) {
     engine.ReportError(kErrFileNotFound, "SetIndexTo(" + (name.empty() ? file_name : name) + ")");
     return false;
   }
-  if (!area->exclusive) HandleSemafore(engine, SemaphoreAction::kLogin);
-  return OpenIndex(engine, file_name);
+  if (area->exclusive) return OpenIndex(engine, file_name);
+  HandleSemafore(engine, SemaphoreAction::kLogin);
+  // An index that fails to open leaves no login behind: the area has no index to log out
+  // with when it closes, and other stations would take the index for one in use.
+  const auto logout = [&engine] {
+    try {
+      HandleSemafore(engine, SemaphoreAction::kLogout);
+    } catch (const EVerorError&) {
+      // The open's own failure is the one to report.
+    }
+  };
+  bool opened = false;
+  try {
+    opened = OpenIndex(engine, file_name);
+  } catch (...) {
+    logout();
+    throw;
+  }
+  if (!opened) logout();
+  return opened;
 }
 
 bool OpenIndex(Engine& engine, const std::string& file_name) {

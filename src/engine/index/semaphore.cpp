@@ -297,6 +297,11 @@ std::unique_ptr<AreaSemaphore>* Slot(Engine& engine) {
 
 }  // namespace
 
+bool IndexInUse(Engine& engine) {
+  const WorkArea* area = CurrentWorkArea(engine);
+  return area != nullptr && platform::FileExists(SemaphoreFileName(engine, *area));
+}
+
 bool HandleSemafore(Engine& engine, SemaphoreAction action) {
   const int n = engine.current_area();
   if (n > 34) {

@@ -35,5 +35,9 @@ bool SetLockSemaphoreProc(Engine& engine, bool enter);
 // True when another program changed the index since this area last looked (the change
 // counter moved); the caller re-reads the tag headers.
 bool IndexChangedElsewhere(Engine& engine);
+// Whether the current area's table has its index in use elsewhere: its semaphore file exists,
+// which it does from the first login of another program (or of another area of this one) to
+// the last logout. The dataset layer never rebuilds such an index.
+bool IndexInUse(Engine& engine);
 
 }  // namespace rotu::engine

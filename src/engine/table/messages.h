@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,14 @@ class MessageService {
   virtual void ShowMessage(const std::string& ansi_text) = 0;
   // Creates a progress window with a caption ("Progress" by default); may return nullptr.
   virtual std::unique_ptr<ProgressView> CreateProgress(const std::string& caption) = 0;
+  // The application's exception handler, for an exception that has nowhere to go (a data
+  // event handler throwing while a blob stream completes as it is destroyed). By default the
+  // exception's text is shown as a message.
+  virtual void HandleException(const std::exception& error) { ShowMessage(error.what()); }
+  // Asks the application to end once the current command is over: an operation needed a table
+  // that is not open (error 1103). The program closes its main window; by default nothing
+  // happens, and the operation fails with its exception all the same.
+  virtual void RequestTermination() {}
 };
 
 // The 100-step bar: `Step` removes one "|" and, once the bar is empty, fills it again with 100,

@@ -60,6 +60,15 @@ TEST_F(SemaphoreTest, LoginsAndLogouts) {
   EXPECT_FALSE(platform::FileExists(semaphore));
 }
 
+TEST_F(SemaphoreTest, AnIndexThatFailsToOpenLeavesNoLogin) {
+  WriteAll(dir.File("art.mdx"), std::vector<uint8_t>(100, 0x55));
+  ASSERT_TRUE(USE(engine, table));
+  EXPECT_THROW(SetIndexTo(engine, ""), EVerorError);
+  EXPECT_FALSE(platform::FileExists(semaphore));
+  EXPECT_FALSE(IndexInUse(engine));
+  ASSERT_TRUE(USE(engine, ""));
+}
+
 TEST_F(SemaphoreTest, NestedReadersCountOnceAndWritersMoveTheCounter) {
   ASSERT_TRUE(USE(engine, table));
   ASSERT_TRUE(SetIndexTo(engine, ""));

@@ -110,6 +110,20 @@ TEST_F(RotuCliTest, BadValuesAndFilesWriteNothing) {
   EXPECT_EQ(rotu::testing::ReadAll(table), before);
 }
 
+TEST_F(RotuCliTest, EditsKeepTheProductionIndexInStep) {
+  ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=5", "--set", "NOMBRE=PERA"}).status, 0);
+  ASSERT_EQ(
+      Rotu({"index", "build", table, "--tag", "CODIGO,F,F,CODIGO", "--tag", "NOMBRE,F,F,NOMBRE"})
+          .status,
+      0);
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3", "--set", "NOMBRE=UVA"}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "replace", table, "--recno", "1", "--set", "NOMBRE=AJO"}).status, 0);
+  EXPECT_EQ(Rotu({"index", "check", table}).out, "clean\n");
+  EXPECT_EQ(Rotu({"index", "seek", table, "--tag", "NOMBRE", "AJO"}).status, 0);
+  const std::string dump = Rotu({"dbf", "dump", table, "--order", "CODIGO"}).out;
+  EXPECT_EQ(dump.substr(dump.find('\n') + 1, 2), "2\t");  // code 3 comes first
+}
+
 TEST_F(RotuCliTest, LockHeldByAnotherStation) {
   ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=1"}).status, 0);
   const auto before = rotu::testing::ReadAll(table);
