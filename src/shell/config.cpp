@@ -149,8 +149,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   if (Trim(line.mode_code) != "KTB") return line;
   const std::string table = Trim(line.table_code);
   if (table.empty()) line.mode = StartMode::kPurchaseModule;
-  if (table == "CLI") line.mode = StartMode::kCustomers;
-  if (table == "PRV") line.mode = StartMode::kSuppliers;
+  if (table == "CLI") line.mode = StartMode::kCustomerFile;
+  if (table == "PRV") line.mode = StartMode::kSupplierFile;
   return line;
 }
 

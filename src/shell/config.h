@@ -24,10 +24,10 @@ RotuIni ReadRotuIni(const std::string& path);
 bool WriteRotuIni(const std::string& path, const RotuIni& ini);
 
 // How the program was started (its command-line argument).
-enum class StartMode { kArticles, kPurchaseModule, kCustomers, kSuppliers, kNothing };
+enum class StartMode { kArticleFile, kPurchaseModule, kCustomerFile, kSupplierFile, kNothing };
 
 struct CommandLine {
-  StartMode mode = StartMode::kArticles;
+  StartMode mode = StartMode::kArticleFile;
   std::string mode_code;   // characters 1..3 of the argument, untrimmed
   std::string table_code;  // characters 5..7, untrimmed
 };

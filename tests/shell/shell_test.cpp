@@ -61,11 +61,11 @@ TEST(CommandLineTest, Forms) {
     std::vector<std::string> args;
     StartMode mode;
   } cases[] = {
-      {{}, StartMode::kArticles},
+      {{}, StartMode::kArticleFile},
       {{"KTB"}, StartMode::kPurchaseModule},
-      {{"KTB CLI"}, StartMode::kCustomers},
-      {{"KTB-CLI"}, StartMode::kCustomers},
-      {{"KTB_PRVxyz"}, StartMode::kSuppliers},
+      {{"KTB CLI"}, StartMode::kCustomerFile},
+      {{"KTB-CLI"}, StartMode::kCustomerFile},
+      {{"KTB_PRVxyz"}, StartMode::kSupplierFile},
       {{"KTB cli"}, StartMode::kNothing},
       {{"ktb CLI"}, StartMode::kNothing},
       {{"XYZ CLI"}, StartMode::kNothing},

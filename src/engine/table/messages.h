@@ -26,6 +26,11 @@ class MessageService {
   virtual ~MessageService() = default;
   // Shows a message (ANSI text) with one OK button.
   virtual void ShowMessage(const std::string& ansi_text) = 0;
+  // Shows an error box (ANSI text) with one OK button; by default as a plain message.
+  virtual void ShowError(const std::string& ansi_text) { ShowMessage(ansi_text); }
+  // Asks a question (ANSI text) with the buttons Yes and No; true for Yes. Where nobody can
+  // answer, the answer is No, which leaves everything as it was.
+  virtual bool AskYesNo(const std::string& /*ansi_text*/) { return false; }
   // Creates a progress window with a caption ("Progress" by default); may return nullptr.
   virtual std::unique_ptr<ProgressView> CreateProgress(const std::string& caption) = 0;
   // The application's exception handler, for an exception that has nowhere to go (a data
