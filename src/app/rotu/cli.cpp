@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "engine/index/index_engine.h"
 #include "engine/index/expression.h"
+#include "engine/index/index_engine.h"
 #include "engine/table/dates.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
@@ -36,6 +36,11 @@ constexpr const char* kUsage =
     "  rotu index seek FILE --tag NAME [--exact | --near] (VALUE | --keys KEYFILE) "
     "[--exclusive]\n"
     "  rotu demo-data DIR [--articles N]\n"
+    "  rotu select articles --folder DIR [--mode code|description|family|reference|list]\n"
+    "               [--from A] [--to B] [--stock all|positive|below-min]\n"
+    "               [--copies N | --per-unit] [--codes 1,2,3] [--scanner FILE]\n"
+    "  rotu select customers|suppliers --folder DIR [--mode code|name] [--from A] [--to B]\n"
+    "               [--copies N]\n"
     "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
     "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
     "[--height N]\n"
@@ -45,7 +50,9 @@ constexpr const char* kUsage =
     "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD. A memo field\n"
     "set with --set gets a new memo at the end of the memo file (an empty value: no memo).\n"
     "dump shows memo texts (control characters escaped unless --json); memo prints one memo\n"
-    "exactly as stored.\n";
+    "exactly as stored.\n"
+    "select fills the label work table (repor_art.dbf, repor_cli.dbf, repor_prv.dbf in the\n"
+    "folder) as the selection windows do and prints how many label records it holds.\n";
 
 struct Command {
   const char* name;
@@ -53,11 +60,8 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"dbf", &RunDbf},
-    {"barcode", &RunBarcode},
-    {"index", &RunIndex},
-    {"demo-data", &RunDemoData},
-    {"expr", &RunExpr},
+    {"dbf", &RunDbf},   {"barcode", &RunBarcode}, {"index", &RunIndex}, {"demo-data", &RunDemoData},
+    {"expr", &RunExpr}, {"select", &RunSelect},
 };
 
 }  // namespace
@@ -87,7 +91,9 @@ std::string Args::Positional(size_t index, const char* what) const {
   return positional_[index];
 }
 
-bool Args::Flag(const std::string& name) const { return options_.count(name) > 0; }
+bool Args::Flag(const std::string& name) const {
+  return options_.count(name) > 0;
+}
 
 std::optional<std::string> Args::Option(const std::string& name) const {
   const auto it = options_.find(name);
@@ -98,7 +104,8 @@ std::optional<std::string> Args::Option(const std::string& name) const {
 std::vector<std::string> Args::Options(const std::string& name) const {
   std::vector<std::string> values;
   const auto range = options_.equal_range(name);
-  for (auto it = range.first; it != range.second; ++it) values.push_back(it->second);
+  for (auto it = range.first; it != range.second; ++it)
+    values.push_back(it->second);
   return values;
 }
 
@@ -127,7 +134,11 @@ class StderrMessages : public engine::MessageService {
  public:
   explicit StderrMessages(Context& context) : context_(context) {}
   void ShowMessage(const std::string& ansi_text) override {
-    const std::string text = platform::ToUtf8(context_.engine.codepages().ansi(), ansi_text);
+    std::string text = platform::ToUtf8(context_.engine.codepages().ansi(), ansi_text);
+    // A message box breaks its lines at a lone carriage return; a terminal would overwrite.
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')) text[i] = '\n';
+    }
     std::fprintf(context_.err, "%s\n", text.c_str());
   }
   std::unique_ptr<engine::ProgressView> CreateProgress(const std::string&) override {
@@ -157,7 +168,9 @@ Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   });
 }
 
-int ExitStatusForCode(uint32_t code) { return (code >= 1 && code <= 255) ? static_cast<int>(code) : 1; }
+int ExitStatusForCode(uint32_t code) {
+  return (code >= 1 && code <= 255) ? static_cast<int>(code) : 1;
+}
 
 int Main(const std::vector<std::string>& args, Context& context) {
   try {

@@ -1,0 +1,201 @@
+// Customer and supplier selection without their windows, and `rotu select`.
+#include <gtest/gtest.h>
+
+#include "selection/party_selection.h"
+#include "shell/shell_fixture.h"
+#include "shell/xbase_text.h"
+#include "support/rotu_run.h"
+
+namespace rotu::selection {
+namespace {
+
+using shell::testing::ShellTest;
+
+class PartySelectionTest : public ShellTest {
+ protected:
+  PartySelectionTest() {
+    main = LinkedMain({"KTB CLI"});
+    dataset::TTzDbf& customers = main->tables().Get(shell::kCustomers);
+    for (const auto& [code, name] :
+         std::vector<std::pair<std::string, std::string>>{{"4", "Bodega Ana"},
+                                                          {"1", "Café Central"},
+                                                          {"3", "C"},
+                                                          {"2", "bar en minúsculas"},
+                                                          {"5", "D'Angelo"}}) {
+      AddRecord(customers, {{"CODIGO", code}, {"NOMBRE", name}});
+    }
+  }
+
+  dataset::TTzDbf& Work() { return main->tables().Get(shell::kCustomerLabels); }
+  std::vector<std::string> Labels() {
+    Work().SetOrderToTag("");
+    return Column(Work(), "CODIGO");
+  }
+  PartySelection& Window(int mode) {
+    window = std::make_unique<PartySelection>(*main, Party::kCustomers);
+    EXPECT_TRUE(window->FormCreate());
+    window->seleccionClick(mode);
+    return *window;
+  }
+
+  std::unique_ptr<shell::MainWindow> main;
+  std::unique_ptr<PartySelection> window;
+};
+
+TEST_F(PartySelectionTest, RangesCopiesAndAppending) {
+  PartySelection& codes = Window(kPartyByCode);
+  codes.cantidad = "3";
+  ASSERT_TRUE(codes.BitBtn7Click());
+  EXPECT_EQ(codes.edit1, "0");
+  EXPECT_EQ(codes.edit2, "9999999");
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"1", "1", "1", "2", "2", "2", "3", "3", "3", "4",
+                                                "4", "4", "5", "5", "5"}));
+  EXPECT_FALSE(main->tables().Get(shell::kCustomers).Active());
+  EXPECT_TRUE(main->LB_filtro_visible);
+
+  // Names from B to C (compared by bytes at 50 characters): "C" but not "Café Central", and
+  // lower case falls outside. The work table still open: appended after the first selection.
+  PartySelection& names = Window(kPartyByName);
+  EXPECT_EQ(names.edit_max_length, 50);
+  names.edit1 = "B";
+  names.edit2 = "C";
+  ASSERT_TRUE(names.BitBtn7Click());
+  EXPECT_EQ(Labels().size(), 17u);
+  EXPECT_EQ(Labels()[15], "4");
+  EXPECT_EQ(Labels()[16], "3");
+
+  // A quote in a name bound.
+  PartySelection& quote = Window(kPartyByName);
+  quote.edit1 = "D'Angelo";
+  quote.edit2 = "D'Angelo";
+  ASSERT_TRUE(quote.BitBtn7Click());
+  EXPECT_EQ(Labels().back(), "5");
+  EXPECT_EQ(messages.shown, std::vector<std::string>{});
+
+  // Cancel closes the work table; opening it again empties it.
+  Window(kPartyByCode).BitBtn8Click();
+  EXPECT_FALSE(Work().Active());
+  main->tables().Get(shell::kCustomers).Open();
+  Work().Open();
+  EXPECT_EQ(Work().RecordCount(), 0);
+}
+
+TEST_F(PartySelectionTest, RefusalsAndOpenFailure) {
+  const struct {
+    int mode;
+    const char* edit1;
+    const char* edit2;
+    const char* cantidad;
+    std::string message;
+  } cases[] = {
+      {kPartyByName, "Z", "A", "1", "info: El Cliente Inicial no puede ser mayor que el Final"},
+      {kPartyByCode, "9", "1", "1", "info: El Código Inicial no puede ser mayor que el final"},
+      {kPartyByCode, "1,5", "", "1", "error: '1,5' is not a valid integer value"},
+      {kPartyByCode, "", "", "uno", "error: 'uno' is not a valid integer value"},
+      {kPartyByName, "'\"", "", "1", "info: " + std::string(shell::kBothQuotesMessage)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    messages.shown.clear();
+    PartySelection& w = Window(c.mode);
+    w.edit1 = c.edit1;
+    w.edit2 = c.edit2;
+    w.cantidad = c.cantidad;
+    EXPECT_FALSE(w.BitBtn7Click());
+    EXPECT_EQ(messages.shown, std::vector<std::string>{c.message});
+    EXPECT_FALSE(Work().Active());
+    EXPECT_FALSE(main->LB_filtro_visible);
+  }
+
+  messages.shown.clear();
+  main->tables().CloseAll();
+  WriteText(data_folder + "/datos_p.dbf", "no es una tabla");
+  PartySelection suppliers(*main, Party::kSuppliers);
+  EXPECT_FALSE(suppliers.FormCreate());
+  EXPECT_EQ(
+      messages.shown,
+      std::vector<std::string>{"info: Se ha producido un Error al abrir la tabla de Proveedores."});
+}
+
+// With the engine's error reporting on, an invalid filter would end the program: no text typed
+// into a bound may make one.
+TEST_F(PartySelectionTest, QuotesInBoundsNeverHaltTheProgram) {
+  int halts = 0;
+  engine.SetHaltHandler([&halts](uint16_t, const std::string&, const std::string&) { ++halts; });
+  engine.ErrorReportingOn();
+  for (const char* bound : {"D'Angelo", "O\"Neill", "'", "\"", "a'b'c"}) {
+    PartySelection& w = Window(kPartyByName);
+    w.edit1 = bound;
+    w.edit2 = "zzz";
+    EXPECT_TRUE(w.BitBtn7Click()) << bound;
+  }
+  EXPECT_EQ(halts, 0);
+  EXPECT_FALSE(engine.halted());
+}
+
+// --- rotu select
+// -----------------------------------------------------------------------------------
+
+TEST(RotuSelectTest, FillsTheWorkTablesOfADemoFolder) {
+  rotu::testing::TempDir dir;
+  ASSERT_EQ(rotu::testing::RunRotu({"demo-data", dir.path(), "--articles", "60"}).status, 0);
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // the start of stdout
+    std::string err;  // a piece of stderr
+  } cases[] = {
+      {{"articles"}, 0, "60 label records in ", ""},
+      {{"articles", "--mode", "code", "--from", "10", "--to", "19", "--copies", "2"},
+       0,
+       "20 label records in ",
+       ""},
+      {{"articles", "--mode", "list", "--codes", "3,1,3,999", "--copies", "2"},
+       0,
+       "4 label records in ",
+       ""},
+      {{"articles", "--mode", "description", "--from", "M", "--to", "C"},
+       1,
+       "",
+       "El Artículo Inicial no puede ser mayor que el Final"},
+      {{"articles", "--mode", "description", "--from", "O'Brien \"el bueno\""},
+       1,
+       "",
+       "comillas simples (') y dobles (\")"},
+      {{"customers", "--copies", "3"}, 0, "120 label records in ", ""},
+      {{"suppliers", "--mode", "name", "--from", "Z", "--to", "A"},
+       1,
+       "",
+       "El Proveedor Inicial no puede ser mayor que el Final"},
+      {{"articles", "--mode", "list", "--from", "1"}, 64, "", "do not apply to --mode list"},
+      {{"articles", "--codes", "1"}, 64, "", "need --mode list"},
+      {{"articles", "--copies", "1000"}, 64, "", "--copies must be 0 to 999"},
+      {{"articles", "--mode", "code", "--from", "12345678"}, 64, "", "at most 7 characters"},
+      {{"articles", "--copies", "2", "--per-unit"}, 64, "", "exclude each other"},
+      {{"others"}, 64, "", "articles, customers or suppliers"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"select"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (c.args[0] != "others") {
+      args.insert(args.begin() + 2, "--folder");
+      args.insert(args.begin() + 3, dir.path());
+    }
+    const rotu::testing::RotuResult r = rotu::testing::RunRotu(args);
+    SCOPED_TRACE(args[1] + " " + (c.args.size() > 2 ? c.args[2] : "") + ": " + r.err);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+    EXPECT_NE(r.err.find(c.err), std::string::npos);
+  }
+  // The work table is left on disk with its labels.
+  ASSERT_EQ(rotu::testing::RunRotu({"select", "articles", "--folder", dir.path(), "--mode", "list",
+                                    "--scanner", dir.File("Recogedor.sql")})
+                .status,
+            0);
+  const rotu::testing::RotuResult count =
+      rotu::testing::RunRotu({"dbf", "count", dir.File("repor_art.dbf")});
+  EXPECT_EQ(count.out, "6\n");
+}
+
+}  // namespace
+}  // namespace rotu::selection
