@@ -178,6 +178,8 @@ bool ArticleSelection::ImportScanner(const std::string& path) {
       }
       focused = "b_referencia";
     }
+    // The reference edit is left empty, which shows the grid from its first row.
+    refs.First();
   } catch (const std::exception&) {
     bexist_visible = true;
     shell::InformError(main_.engine(),
@@ -189,8 +191,7 @@ bool ArticleSelection::ImportScanner(const std::string& path) {
   return true;
 }
 
-// --- Acceptance
-// ------------------------------------------------------------------------------------
+// --- Acceptance ----------------------------------------------------------------------------------
 
 bool ArticleSelection::BitBtn7Click() {
   engine::Engine& engine = main_.engine();

@@ -133,8 +133,7 @@ TEST_F(PartySelectionTest, QuotesInBoundsNeverHaltTheProgram) {
   EXPECT_FALSE(engine.halted());
 }
 
-// --- rotu select
-// -----------------------------------------------------------------------------------
+// --- rotu select ---------------------------------------------------------------------------------
 
 TEST(RotuSelectTest, FillsTheWorkTablesOfADemoFolder) {
   rotu::testing::TempDir dir;

@@ -125,8 +125,26 @@ TEST_F(ShellTest, IndependentFileBinding) {
   EXPECT_EQ(independent.DbfFileName(), app_folder + "Reportes/reportes.dbf");
 }
 
-// --- Start-up
-// --------------------------------------------------------------------------------------
+// Started from the POS customer module ("KTB CLI"), an independent file chosen later is the
+// configured one: only the purchase-module link prints from its reports file.
+TEST_F(ShellTest, OnlyThePurchaseModuleLinkBindsTheReportsFile) {
+  auto main = LinkedMain({"KTB CLI"});
+  ASSERT_EQ(main->tabla_actual, 2);
+  {
+    dataset::TTzDbf maker(engine, "MAKER");
+    maker.SetDbfFileName(dir.File("indep.dbf"));
+    maker.SetDbfFields({"nombre, C, 10, 0"});
+    maker.Open();
+  }
+  main->tables().CloseAll();
+  main->ubicacion_externa[0] = dir.File("indep.dbf");
+  main->tabla_actual = 4;
+  main->Relink();
+  EXPECT_EQ(main->tables().Get(kIndependentFile).DbfFileName(), dir.File("indep.dbf"));
+  EXPECT_EQ(messages.shown, std::vector<std::string>{});
+}
+
+// --- Start-up ------------------------------------------------------------------------------------
 
 TEST_F(ShellTest, StartUpWithoutIniAndWithoutDataFolder) {
   MainWindow main(engine, app_folder);
@@ -237,8 +255,7 @@ TEST_F(ShellTest, AnUnreadableTableKeepsTheLinkWithTheFileMessage) {
   EXPECT_TRUE(Exists(app_folder + "Reportes"));
 }
 
-// --- Commands
-// -------------------------------------------------------------------------------------
+// --- Commands ------------------------------------------------------------------------------------
 
 TEST_F(ShellTest, PrintCommandChoosesTheWorkTableWhileFiltered) {
   auto main = LinkedMain();
