@@ -221,6 +221,9 @@ bool ArticleSelection::BitBtn7Click() {
       arts.SetFilterTo("");
       if (!arts.SetFilterTo(filter.expression)) RaiseEngineError(engine, "SetFilterTo");
       arts.First();
+    } else {
+      // A filter left by an acceptance that failed half-way would hide listed articles.
+      articulos().SetFilterTo("");
     }
     // A label that could not be posted has had its message from the dataset layer.
     if (!FillWorkTable(cantidad_value)) return false;
