@@ -37,6 +37,28 @@ TEST(PaintPicture, StretchesThePictureOverTheTarget) {
   EXPECT_EQ(image.pixelColor(30, 16), QColor(Qt::red));  // below it
 }
 
+TEST(PaintPicture, ItemsOfSeveralColoursKeepTheirOrder) {
+  const GuiScope gui;
+  // White background, a red bar, then a black bar over half of it: batching the bars by colour
+  // must not put the red one on top.
+  Picture picture;
+  picture.Clear(10, 4);
+  Canvas canvas(picture);
+  canvas.FillRect(0, 0, 10, 4, kWhite);
+  canvas.FillRect(2, 0, 6, 4, 0x0000FF);
+  canvas.FillRect(4, 0, 8, 4, kBlack);
+  QImage image(100, 40, QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    PaintPicture(painter, picture, QRectF(0, 0, 100, 40));
+  }
+  EXPECT_EQ(image.pixelColor(10, 20), QColor(Qt::white));
+  EXPECT_EQ(image.pixelColor(30, 20), QColor(Qt::red));
+  EXPECT_EQ(image.pixelColor(50, 20), QColor(Qt::black));
+  EXPECT_EQ(image.pixelColor(70, 20), QColor(Qt::black));
+  EXPECT_EQ(image.pixelColor(90, 20), QColor(Qt::white));
+}
+
 TEST(PaintPicture, EmptyPicturesAndHugeImagesAreRefused) {
   const GuiScope gui;
   std::string png;

@@ -74,6 +74,8 @@ int RunIndex(const std::vector<std::string>& args, Context& context);
 int RunDemoData(const std::vector<std::string>& args, Context& context);
 int RunBarcode(const std::vector<std::string>& args, Context& context);
 int RunExpr(const std::vector<std::string>& args, Context& context);
+int RunLabels(const std::vector<std::string>& args, Context& context);
+int RunLayout(const std::vector<std::string>& args, Context& context);
 int RunSelect(const std::vector<std::string>& args, Context& context);
 
 // An expression given on the command line (UTF-8) as the ANSI text the engine compiles, or a

@@ -1,0 +1,194 @@
+// rotu labels: prints a layout over the tables of a data folder to a PDF, page images or a
+// printer, as the report list does. rotu layout: checks layout files.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/rotu/cli.h"
+#include "barcode/qt/png_writer.h"
+#include "platform/paths.h"
+#include "report/dbf_source.h"
+#include "report/layout_file.h"
+#include "report/page_output.h"
+#include "report/renderer.h"
+#include "report/rewrite.h"
+
+namespace rotu::cli {
+namespace {
+
+// The folder the program runs from: sample layouts are installed in "Reportes" beside it.
+std::string ProgramFolder() {
+  char buffer[4096];
+  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+  if (n <= 0) return ".";
+  return platform::DirName(std::string(buffer, static_cast<size_t>(n)));
+}
+
+bool Exists(const std::string& path) {
+  return access(path.c_str(), F_OK) == 0;
+}
+
+// A layout given by path, or by name alone from the "Reportes" folder beside the program.
+std::string FindLayout(const std::string& given) {
+  if (Exists(given) || given.find('/') != std::string::npos) {
+    return platform::ResolveExistingPath(given);
+  }
+  const std::string installed =
+      platform::ResolveExistingPath(platform::JoinPath(ProgramFolder() + "/Reportes", given));
+  return Exists(installed) ? installed : given;
+}
+
+// The linked table as the main window knows it (`tabla_actual`).
+int LinkOf(const std::string& component) {
+  if (platform::EqualsIgnoreCase(component, "TB_ARTICULOS")) return 1;
+  if (platform::EqualsIgnoreCase(component, "TB_CLIENTES")) return 2;
+  if (platform::EqualsIgnoreCase(component, "TB_PROVEEDORES")) return 3;
+  if (platform::EqualsIgnoreCase(component, "FICHERO_INDEPENDIENTE")) return 4;
+  return 0;
+}
+
+report::FormatSettings FormatFromEngine(const engine::Engine& e) {
+  const engine::DateSettings& d = e.settings.dates;
+  report::FormatSettings format;
+  format.decimal_separator = d.decimal_separator;
+  format.thousands_separator = d.thousands_separator;
+  format.date_separator = d.date_separator;
+  // The regional short date picture ("dd/MM/yyyy") reads the same in display-format letters.
+  format.short_date_format = d.short_date_format;
+  return format;
+}
+
+int ParseBoundedInt(const std::optional<std::string>& text, int fallback, int low, int high,
+                    const char* what) {
+  if (!text) return fallback;
+  const long long value = ParseInt(*text, what);
+  if (value < low || value > high) {
+    throw UsageError(std::string(what) + " must be from " + std::to_string(low) + " to " +
+                     std::to_string(high));
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+int RunLabels(const std::vector<std::string>& words, Context& context) {
+  const Args args(words, {"filtered", "print"});
+  args.Allow({"folder", "layout", "table", "filtered", "independent", "first", "pdf", "png", "dpi",
+              "print", "printer"});
+  if (!args.positional().empty()) throw UsageError("unexpected argument: " + args.positional()[0]);
+  const auto folder = args.Option("folder");
+  const auto layout_name = args.Option("layout");
+  if (!folder) throw UsageError("--folder DIR (the data folder) is needed");
+  if (!layout_name) throw UsageError("--layout FILE.QRP is needed");
+  const auto pdf = args.Option("pdf");
+  const auto png = args.Option("png");
+  const bool print = args.Flag("print");
+  if ((pdf ? 1 : 0) + (png ? 1 : 0) + (print ? 1 : 0) != 1) {
+    throw UsageError("say where the labels go: --pdf OUT, --png DIR or --print");
+  }
+  if (args.Option("dpi") && !png) throw UsageError("--dpi applies to --png only");
+  if (args.Option("printer") && !print) throw UsageError("--printer applies to --print only");
+  const int dpi = ParseBoundedInt(args.Option("dpi"), 300, 36, 2400, "--dpi");
+  const auto first = args.Option("first");
+  const auto table = args.Option("table");
+  const bool filtered = args.Flag("filtered");
+  int link = 0;
+  if (table) {
+    link = LinkOf(*table);
+    if (link == 0) {
+      throw UsageError(
+          "--table names the linked table: TB_ARTICULOS, TB_CLIENTES, "
+          "TB_PROVEEDORES or FICHERO_INDEPENDIENTE");
+    }
+  }
+  if (filtered && (link < 1 || link > 3)) {
+    throw UsageError("--filtered needs --table TB_ARTICULOS, TB_CLIENTES or TB_PROVEEDORES");
+  }
+
+  std::string error;
+  const auto fail = [&](const std::string& what) {
+    std::fprintf(context.err, "rotu: %s\n", what.c_str());
+    return 1;
+  };
+  if (access(folder->c_str(), F_OK) != 0) {
+    return fail("the data folder " + *folder + " does not exist");
+  }
+  const std::string path = FindLayout(*layout_name);
+  report::Layout layout;
+  if (!report::LoadLayoutFile(path, &layout, &error)) return fail(error);
+  // The report list points the layout at the linked table, or at its label work table while
+  // the selection is on, by rewriting the table names in the file (only a file that reads as a
+  // layout is rewritten).
+  if (link >= 1 && link <= 3) {
+    if (!report::RewriteLayoutFile(path, report::FilterStatePairs(link, filtered), &error) ||
+        !report::LoadLayoutFile(path, &layout, &error)) {
+      return fail(error);
+    }
+  }
+
+  report::RenderOptions options;
+  if (first) {
+    options.first_label = ParseBoundedInt(first, 1, 1, 1000000, "--first");
+  }
+  options.format = FormatFromEngine(context.engine);
+  options.now = report::CurrentDateTime();
+  options.data_folder = *folder;
+
+  barcode::GuiScope gui;
+  report::DbfTableRegistry tables(context.engine, *folder);
+  if (const auto independent = args.Option("independent")) tables.SetIndependentFile(*independent);
+  std::unique_ptr<report::PageOutput> output;
+  std::string target;
+  if (pdf) {
+    output = report::MakePdfOutput(*pdf, layout.title);
+    target = *pdf;
+  } else if (png) {
+    if (access(png->c_str(), F_OK) != 0) return fail("the folder " + *png + " does not exist");
+    output = report::MakePngOutput(*png, dpi);
+    target = *png + "/" + report::PngPageName(1) + ", ...";
+  } else {
+    output = report::MakePrinterOutput(args.Option("printer").value_or(""), layout.title);
+    target = args.Option("printer").value_or("the default printer");
+  }
+  report::RenderStats stats;
+  if (!report::RenderReport(layout, tables, *output, options, &stats, &error)) return fail(error);
+  if (stats.pages == 0) {
+    std::fprintf(context.out, "nothing to print: %s has no records\n",
+                 layout.data_set.empty() ? "the report" : layout.data_set.c_str());
+    return 0;
+  }
+  if (layout.labels.enabled) {
+    std::fprintf(context.out, "%lld labels of %lld records on %d pages: %s\n",
+                 static_cast<long long>(stats.labels), static_cast<long long>(stats.records),
+                 stats.pages, target.c_str());
+  } else {
+    std::fprintf(context.out, "%lld records on %d pages: %s\n",
+                 static_cast<long long>(stats.records), stats.pages, target.c_str());
+  }
+  return 0;
+}
+
+int RunLayout(const std::vector<std::string>& words, Context& context) {
+  const Args args(words, {"normalize"});
+  args.Allow({"normalize"});
+  if (args.Positional(0, "check") != "check") throw UsageError("usage: rotu layout check FILE");
+  const std::string path = FindLayout(args.Positional(1, "FILE"));
+  report::Layout layout;
+  std::string error;
+  if (!report::LoadLayoutFile(path, &layout, &error)) {
+    std::fprintf(context.err, "rotu: %s\n", error.c_str());
+    return 1;
+  }
+  if (args.Flag("normalize") && !report::SaveLayoutFile(path, layout, &error)) {
+    std::fprintf(context.err, "rotu: %s\n", error.c_str());
+    return 1;
+  }
+  std::fprintf(context.out, "%s: a %s layout printing from %s, %zu bands\n", path.c_str(),
+               layout.labels.enabled ? "label" : "list",
+               layout.data_set.empty() ? "no table" : layout.data_set.c_str(), layout.bands.size());
+  return 0;
+}
+
+}  // namespace rotu::cli

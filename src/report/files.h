@@ -1,0 +1,22 @@
+#pragma once
+
+// Files the report layer writes are replaced whole: the new contents go to a temporary file in
+// the same folder, which is renamed over the old file once complete, so a failure (a full disk,
+// a cancelled run) leaves the old file as it was and never a half-written one.
+
+#include <string>
+#include <string_view>
+
+namespace rotu::report {
+
+// Creates an empty temporary file in the folder of `path`, with the permissions a new file gets
+// (or those of `path` when it exists); its name goes to `*temp`. False with a reason otherwise.
+bool CreateTempBeside(const std::string& path, std::string* temp, std::string* error);
+
+// Replaces `path` with `bytes` through a temporary file beside it, flushed before the rename.
+bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* error);
+
+// The whole file; false with "FILE: reason" when it cannot be read or is larger than `limit`.
+bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes, std::string* error);
+
+}  // namespace rotu::report
