@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the main job on the bundled demo data, without a
-# display: a data folder with the article file, a selection of articles copied into the label
-# work table, and the shelf-label layout printed from it to a PDF.
+# Installs what is missing, builds, and runs the main job on demo data, without a display:
+# a POS data folder (articles, references, customers, suppliers, their indexes and a scanner
+# collector's file), a selection of articles copied into the label work table, and the
+# shelf-label layout printed from it to a PDF; then address labels for the customers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/install-deps.sh
@@ -9,32 +10,26 @@ tools/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DROTU_TESTS=OFF >/dev/n
 rotu=build-release/src/app/rotu/rotu
 export QT_QPA_PLATFORM=offscreen
 data=$(mktemp -d "${TMPDIR:-/tmp}/rotulan-demo-XXXXXX")
-cp demo/articulos.dbf "$data/datos_a.dbf"
-cp layouts/ESTANTERIA.QRP "$data/"
 
-echo "== The POS article file ($data/datos_a.dbf)"
-"$rotu" dbf dump "$data/datos_a.dbf"
+echo "== A POS data folder in $data"
+"$rotu" demo-data "$data" --articles 120
 
 echo
-echo "== The selection: three labels for each live article in stock, in the label work table"
-"$rotu" dbf copy-structure "$data/datos_a.dbf" "$data/repor_art.dbf" >/dev/null
-trim() { local s="$1"; s="${s#"${s%%[! ]*}"}"; printf '%s' "${s%"${s##*[! ]}"}"; }
-# Tab-separated columns, the empty ones included (a tab in IFS would merge them).
-"$rotu" dbf dump "$data/datos_a.dbf" --skip-deleted --filter 'EXISTENCIA > 0' | tail -n +2 |
-  tr '\t' '\037' |
-  while IFS=$'\037' read -r _recno _deleted codigo referencia descripcion familia existencia pvp; do
-    for _copy in 1 2 3; do
-      "$rotu" dbf append "$data/repor_art.dbf" --set "CODIGO=$(trim "$codigo")" \
-        --set "REFERENCIA=$(trim "$referencia")" --set "DESCRIPCIO=$(trim "$descripcion")" \
-        --set "FAMILIA=$(trim "$familia")" --set "EXISTENCIA=$(trim "$existencia")" \
-        --set "PVP_EU=$(trim "$pvp")" >/dev/null
-    done
-  done
-"$rotu" dbf dump "$data/repor_art.dbf"
+echo "== Articles of family 3 in stock, two labels each, into the label work table"
+"$rotu" select articles --folder "$data" --mode family --from 3 --to 3 --stock positive \
+  --copies 2
+"$rotu" dbf dump "$data/repor_art.dbf" | cut -f1,3,5,7,26 | head -12
 
 echo
 echo "== Shelf labels (ESTANTERIA.QRP) from the work table, from the 4th label of the sheet"
-"$rotu" labels --folder "$data" --layout "$data/ESTANTERIA.QRP" --table TB_ARTICULOS --filtered \
+"$rotu" labels --folder "$data" --layout ESTANTERIA.QRP --table TB_ARTICULOS --filtered \
   --first 4 --pdf "$data/etiquetas.pdf"
+
 echo
-echo "labels: $data/etiquetas.pdf"
+echo "== Address labels (DIRECCIONES.QRP) for the customers"
+"$rotu" labels --folder "$data" --layout DIRECCIONES.QRP --table TB_CLIENTES \
+  --pdf "$data/direcciones.pdf"
+
+echo
+echo "labels:    $data/etiquetas.pdf"
+echo "addresses: $data/direcciones.pdf"
