@@ -3,6 +3,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/text.h"
+
 namespace rotu::platform {
 namespace {
 
@@ -21,24 +23,6 @@ constexpr OemAnsiTables kPairs[] = {
     {850, 1252, kCp850ToCp1252.data(), kCp1252ToCp850.data()},
     {866, 1251, kCp866ToCp1251.data(), kCp1251ToCp866.data()},
 };
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Decodes one UTF-8 sequence at `s[*i]`; returns U+FFFD for invalid input and advances `*i`.
 char32_t NextUtf8(std::string_view s, size_t* i) {

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <unordered_set>
 
+#include "platform/text.h"
+
 namespace rotu::report::json {
 namespace {
 
@@ -154,24 +156,6 @@ class Parser {
     }
   }
 
-  static void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-
   uint32_t Hex4() {
     if (pos_ + 4 > text_.size()) Fail("a \\u escape needs four hexadecimal digits");
     uint32_t cp = 0;
@@ -276,7 +260,7 @@ class Parser {
             } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
               Fail("a \\u escape of a surrogate pair is wrong");
             }
-            AppendUtf8(out, cp);
+            platform::AppendUtf8(out, cp);
             break;
           }
           default:

@@ -88,11 +88,7 @@ bool PartySelection::BitBtn7Click() {
   edit1 = filter.bounds.edit1;
   edit2 = filter.bounds.edit2;
   if (!filter.ok) {
-    if (filter.conversion_error) {
-      shell::InformError(engine, filter.message);
-    } else {
-      shell::Inform(engine, filter.message);
-    }
+    TellRefusal(engine, filter);
     focused = "edit1";
     return false;
   }

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/text.h"
 #include "selection/scanner_file.h"
+#include "shell/user_messages.h"
 #include "shell/xbase_text.h"
 
 namespace rotu::selection {
@@ -143,6 +144,14 @@ RangeFilter PartyRangeFilter(int mode, RangeBounds bounds, std::string_view name
 
 int StockLabels(double existencia) {
   return ScannedUnits(existencia);
+}
+
+void TellRefusal(engine::Engine& engine, const RangeFilter& filter) {
+  if (filter.conversion_error) {
+    shell::InformError(engine, filter.message);
+  } else {
+    shell::Inform(engine, filter.message);
+  }
 }
 
 }  // namespace rotu::selection

@@ -3,6 +3,10 @@
 #include <string>
 #include <string_view>
 
+namespace rotu::engine {
+class Engine;
+}
+
 namespace rotu::selection {
 
 // Article selection modes (items of the `seleccion` group of the article window).
@@ -30,6 +34,10 @@ struct RangeFilter {
   // an error rather than as information.
   bool conversion_error = false;
 };
+
+// Shows a refused range's message through the engine's message service: a conversion error as
+// an error, anything else as information.
+void TellRefusal(engine::Engine& engine, const RangeFilter& filter);
 
 // The article range of modes 0 to 3: empty bounds take their mode's defaults, the bounds are
 // compared (as integers for codes and families, as ANSI bytes for descriptions and

@@ -136,6 +136,17 @@ long long ParseInt(const std::string& text, const char* what) {
   return value;
 }
 
+int ParseBoundedInt(const std::optional<std::string>& text, int fallback, int low, int high,
+                    const char* what) {
+  if (!text) return fallback;
+  const long long value = ParseInt(*text, what);
+  if (value < low || value > high) {
+    throw UsageError(std::string(what) + " must be from " + std::to_string(low) + " to " +
+                     std::to_string(high));
+  }
+  return static_cast<int>(value);
+}
+
 namespace {
 
 // The engine's messages on stderr (ANSI text decoded to UTF-8).

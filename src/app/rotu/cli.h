@@ -52,6 +52,11 @@ class Args {
 // Parses a whole decimal number, or fails with a UsageError naming `what`.
 long long ParseInt(const std::string& text, const char* what);
 
+// An integer option from `low` to `high`, `fallback` when the option is absent; anything else
+// fails with a UsageError naming `what`.
+int ParseBoundedInt(const std::optional<std::string>& text, int fallback, int low, int high,
+                    const char* what);
+
 // Everything a command needs: the engine (its halt handler prints and ends the command) and
 // the output streams.
 struct Context {

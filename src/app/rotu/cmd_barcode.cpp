@@ -49,17 +49,6 @@ TRatio ParseRatio(const std::string& text) {
   throw UsageError("--ratio must be 2, 2.5 or 3");
 }
 
-int ParseBounded(const std::optional<std::string>& text, int fallback, int low, int high,
-                 const char* what) {
-  if (!text) return fallback;
-  const long long value = ParseInt(*text, what);
-  if (value < low || value > high) {
-    throw UsageError(std::string(what) + " must be from " + std::to_string(low) + " to " +
-                     std::to_string(high));
-  }
-  return static_cast<int>(value);
-}
-
 // Data for a terminal: printable ASCII as is, other bytes as \xNN.
 std::string Printable(const std::string& bytes) {
   std::string out;
@@ -132,12 +121,12 @@ int RunBarcode(const std::vector<std::string>& args, Context& context) {
   code.SetPrefix(parsed.Option("prefix").value_or(""));
   code.SetAddOn(parsed.Option("addon").value_or(""));
   if (const auto ratio = parsed.Option("ratio")) code.SetRatio(ParseRatio(*ratio));
-  code.SetAtom(ParseBounded(parsed.Option("atom"), code.Atom(), 1, barcode::kMaxAtom, "--atom"));
+  code.SetAtom(ParseBoundedInt(parsed.Option("atom"), code.Atom(), 1, barcode::kMaxAtom, "--atom"));
   code.SetHeight(
-      ParseBounded(parsed.Option("height"), code.Height(), 1, barcode::kMaxHeight, "--height"));
+      ParseBoundedInt(parsed.Option("height"), code.Height(), 1, barcode::kMaxHeight, "--height"));
   barcode::ImageOptions options;
-  options.scale = ParseBounded(parsed.Option("scale"), 1, 1, 64, "--scale");
-  options.margin = ParseBounded(parsed.Option("margin"), 0, 0, barcode::kMaxHeight, "--margin");
+  options.scale = ParseBoundedInt(parsed.Option("scale"), 1, 1, 64, "--scale");
+  options.margin = ParseBoundedInt(parsed.Option("margin"), 0, 0, barcode::kMaxHeight, "--margin");
   // The quiet zone takes the background colour; the picture paints its own background.
   if (options.margin > 0) options.background = code.bgColor();
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "app/rotu/cli.h"
-#include "app/rotu/json.h"
 #include "engine/dataset/tzdbf.h"
 #include "engine/index/index_engine.h"
 #include "engine/table/dates.h"
@@ -16,6 +15,7 @@
 #include "engine/table/workarea.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "report/json.h"
 
 namespace rotu::cli {
 namespace {
@@ -24,18 +24,28 @@ using engine::DbfFile;
 
 // USE takes options after the file name; a name is passed as it is (a name containing
 // " ALIAS " or " EXCLUSIVE" is not supported).
-std::string QuoteForUse(const std::string& file) { return file; }
+std::string QuoteForUse(const std::string& file) {
+  return file;
+}
 
 const char* VersionName(uint8_t version) {
   switch (version) {
-    case engine::kDbaseII: return "dBase II";
-    case engine::kDbaseIII: return "dBase III/IV, no memo";
-    case engine::kDbaseIIIMemo: return "dBase III with memo";
-    case engine::kDbaseIVMemo: return "dBase IV with memo";
-    case engine::kFoxProMemo: return "FoxPro with memo";
-    case engine::kLevel7: return "level 7, no memo";
-    case engine::kLevel7Memo: return "level 7 with memo";
-    default: return "unknown";
+    case engine::kDbaseII:
+      return "dBase II";
+    case engine::kDbaseIII:
+      return "dBase III/IV, no memo";
+    case engine::kDbaseIIIMemo:
+      return "dBase III with memo";
+    case engine::kDbaseIVMemo:
+      return "dBase IV with memo";
+    case engine::kFoxProMemo:
+      return "FoxPro with memo";
+    case engine::kLevel7:
+      return "level 7, no memo";
+    case engine::kLevel7Memo:
+      return "level 7 with memo";
+    default:
+      return "unknown";
   }
 }
 
@@ -70,17 +80,17 @@ int Info(const Args& args, Context& context) {
                  "\"last_update\": \"%s\", \"records_header\": %u, \"records_size\": %d, "
                  "\"header_length\": %d, \"record_length\": %u, \"production_index\": %s, "
                  "\"language\": %d, \"fields\": [",
-                 JsonString(dbf.file_name).c_str(), dbf.version(), version_hex,
-                 JsonString(VersionName(dbf.version())).c_str(), dbf.date.c_str(), from_header,
-                 from_size, dbf.header_length, dbf.record_length, production ? "true" : "false",
-                 language);
+                 report::json::Quote(dbf.file_name).c_str(), dbf.version(), version_hex,
+                 report::json::Quote(VersionName(dbf.version())).c_str(), dbf.date.c_str(),
+                 from_header, from_size, dbf.header_length, dbf.record_length,
+                 production ? "true" : "false", language);
     for (size_t i = 0; i < dbf.fields.size(); ++i) {
       const auto& f = dbf.fields[i];
       std::fprintf(out,
                    "%s{\"name\": %s, \"type\": \"%c\", \"length\": %u, \"decimals\": %u, "
                    "\"offset\": %u}",
-                   i == 0 ? "" : ", ", JsonString(f.name).c_str(), f.type, f.length, f.decimals,
-                   f.offset);
+                   i == 0 ? "" : ", ", report::json::Quote(f.name).c_str(), f.type, f.length,
+                   f.decimals, f.offset);
     }
     std::fprintf(out, "]}\n");
   } else {
@@ -148,7 +158,6 @@ std::string EscapeControls(const std::string& text) {
   return out;
 }
 
-
 // Sets the filter given with --filter (UTF-8 text) on the current area; a filter that does not
 // compile ends the command through the engine.
 void ApplyFilter(const Args& args, Context& context) {
@@ -178,7 +187,8 @@ int Dump(const Args& args, Context& context) {
   FILE* out = context.out;
   if (!json) {
     std::fprintf(out, "RECNO\tDEL");
-    for (const auto& f : area.dbf.fields) std::fprintf(out, "\t%s", f.name.c_str());
+    for (const auto& f : area.dbf.fields)
+      std::fprintf(out, "\t%s", f.name.c_str());
     std::fprintf(out, "\n");
   }
   for (engine::GoTop(e); !engine::dEOF(e); engine::SKIP(e, 1)) {
@@ -202,7 +212,8 @@ int Dump(const Args& args, Context& context) {
       }
       const std::string text = platform::ToUtf8(ansi ? pages.ansi() : pages.oem(), stored);
       if (json) {
-        std::fprintf(out, ", %s: %s", JsonString(f.name).c_str(), JsonString(text).c_str());
+        std::fprintf(out, ", %s: %s", report::json::Quote(f.name).c_str(),
+                     report::json::Quote(text).c_str());
       } else {
         std::fprintf(out, "\t%s", memo ? EscapeControls(text).c_str() : text.c_str());
       }
@@ -256,7 +267,8 @@ int Create(const Args& args, Context& context) {
   args.Allow({"field", "memo-type"});
   const std::string file = args.Positional(1, "FILE");
   std::vector<engine::FieldDef> fields;
-  for (const std::string& text : args.Options("field")) fields.push_back(ParseFieldDef(text));
+  for (const std::string& text : args.Options("field"))
+    fields.push_back(ParseFieldDef(text));
   if (fields.empty()) throw UsageError("at least one --field is needed");
   if (const auto memo = args.Option("memo-type")) {
     const long long type = ParseInt(*memo, "--memo-type");

@@ -14,7 +14,8 @@ namespace {
 
 // Opens FILE in area 1 (shared unless --exclusive); a failure halts through the engine.
 void UseTable(Context& context, const Args& args) {
-  const std::string command = args.Positional(1, "FILE") + (args.Flag("exclusive") ? " EXCLUSIVE" : "");
+  const std::string command =
+      args.Positional(1, "FILE") + (args.Flag("exclusive") ? " EXCLUSIVE" : "");
   engine::USE(context.engine, command);
 }
 
@@ -22,12 +23,13 @@ void UseTable(Context& context, const Args& args) {
 engine::TagDef ParseTagLine(const std::string& line) {
   engine::TagDef def;
   const size_t comma = line.find(',');
-  if (comma == std::string::npos || comma == 0 || line.size() < comma + 5 || line[comma + 2] != ',' ||
-      line[comma + 4] != ',') {
+  if (comma == std::string::npos || comma == 0 || line.size() < comma + 5 ||
+      line[comma + 2] != ',' || line[comma + 4] != ',') {
     throw UsageError("--tag wants NAME,F,F,EXPRESSION: " + line);
   }
   const auto flag = [&](char c) {
-    if (c != 'T' && c != 'F' && c != 't' && c != 'f') throw UsageError("--tag flags are T or F: " + line);
+    if (c != 'T' && c != 'F' && c != 't' && c != 'f')
+      throw UsageError("--tag flags are T or F: " + line);
     return c == 'T' || c == 't';
   };
   def.name = line.substr(0, comma);
@@ -79,7 +81,8 @@ int Check(const Args& args, Context& context) {
   engine::SetIndexTo(context.engine, "");
   const std::vector<std::string> faults = engine::CheckIndex(context.engine);
   engine::USE(context.engine, "");
-  for (const std::string& fault : faults) std::fprintf(context.out, "%s\n", fault.c_str());
+  for (const std::string& fault : faults)
+    std::fprintf(context.out, "%s\n", fault.c_str());
   if (faults.empty()) std::fprintf(context.out, "clean\n");
   return faults.empty() ? 0 : 1;
 }
@@ -88,9 +91,11 @@ int Seek(const Args& args, Context& context) {
   args.Allow({"tag", "exact", "near", "keys", "exclusive"});
   const auto tag = args.Option("tag");
   if (!tag) throw UsageError("--tag NAME is needed");
-  if (args.Flag("exact") && args.Flag("near")) throw UsageError("--exact and --near exclude each other");
+  if (args.Flag("exact") && args.Flag("near"))
+    throw UsageError("--exact and --near exclude each other");
   const auto keys = args.Option("keys");
-  if (keys.has_value() == (args.positional().size() > 2)) throw UsageError("give VALUE or --keys KEYFILE");
+  if (keys.has_value() == (args.positional().size() > 2))
+    throw UsageError("give VALUE or --keys KEYFILE");
   std::vector<std::string> values;
   if (keys) {
     std::ifstream in(*keys);
@@ -110,7 +115,7 @@ int Seek(const Args& args, Context& context) {
   size_t found = 0;
   for (const std::string& value : values) {
     const std::string text = platform::FromUtf8(ansi, value);
-    const bool hit = args.Flag("exact") ? engine::FindExact(e, text)
+    const bool hit = args.Flag("exact")  ? engine::FindExact(e, text)
                      : args.Flag("near") ? engine::FindNear(e, text)
                                          : engine::Find(e, text);
     if (hit) ++found;

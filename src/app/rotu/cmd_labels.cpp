@@ -60,17 +60,6 @@ report::FormatSettings FormatFromEngine(const engine::Engine& e) {
   return format;
 }
 
-int ParseBoundedInt(const std::optional<std::string>& text, int fallback, int low, int high,
-                    const char* what) {
-  if (!text) return fallback;
-  const long long value = ParseInt(*text, what);
-  if (value < low || value > high) {
-    throw UsageError(std::string(what) + " must be from " + std::to_string(low) + " to " +
-                     std::to_string(high));
-  }
-  return static_cast<int>(value);
-}
-
 }  // namespace
 
 int RunLabels(const std::vector<std::string>& words, Context& context) {
