@@ -11,7 +11,7 @@
 namespace rotu::report {
 namespace {
 
-barcode::Font ToBarcodeFont(const FontSpec& font) {
+barcode::Font ToBarcodeFont(const FontStyle& font) {
   barcode::Font out;
   out.name = font.name;
   out.size = font.size;

@@ -66,7 +66,7 @@ enum class ControlClass : int {
   kDBBarcode = 8,  // "TQRDesignDBBarcode": the data-bound barcode control (TDBBarCode)
 };
 
-struct FontSpec {
+struct FontStyle {
   std::string name = "Arial";
   int size = 10;  // points
   TColor color = barcode::kBlack;
@@ -74,7 +74,7 @@ struct FontSpec {
   bool italic = false;
   bool underline = false;
 
-  friend bool operator==(const FontSpec&, const FontSpec&) = default;
+  friend bool operator==(const FontStyle&, const FontStyle&) = default;
 };
 
 // The frame every printable control can draw around itself.
@@ -96,7 +96,7 @@ struct BarcodeProperties {
   std::string text;
   std::string prefix;
   std::string addon;
-  FontSpec font{"Arial", 8};
+  FontStyle font{"Arial", 8};
   TColor color = barcode::kWhite;  // the background
   TColor fg_color = barcode::kBlack;
   bool transparent = false;
@@ -127,7 +127,7 @@ struct Control {
   bool word_wrap = false;
   bool transparent = true;  // text controls: no background fill
   TColor color = barcode::kWhite;
-  FontSpec font;
+  FontStyle font;
 
   // TQRShape.
   ShapeType shape = ShapeType::qrsRectangle;

@@ -35,12 +35,12 @@ QString ToQString(const std::string& utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-QFont ToQFont(const FontSpec& spec) {
-  QFont font(ToQString(spec.name));
-  font.setPointSizeF(spec.size);
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
+QFont ToQFont(const FontStyle& style) {
+  QFont font(ToQString(style.name));
+  font.setPointSizeF(style.size);
+  font.setBold(style.bold);
+  font.setItalic(style.italic);
+  font.setUnderline(style.underline);
   // Outlines at their design widths on every device, so text measures the same in a PDF, a
   // page image and on paper.
   font.setHintingPreference(QFont::PreferNoHinting);

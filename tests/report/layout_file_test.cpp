@@ -173,7 +173,7 @@ TEST(LayoutFile, BarcodePropertiesAndTheirDefaults) {
   EXPECT_EQ(fixed.barcode.bar_type, barcode::btCode39);
   EXPECT_EQ(fixed.barcode.ratio, barcode::r10to25);
   EXPECT_EQ(fixed.barcode.char_width, 7);
-  EXPECT_EQ(fixed.barcode.font, (FontSpec{"Arial", 8}));
+  EXPECT_EQ(fixed.barcode.font, (FontStyle{"Arial", 8}));
   EXPECT_EQ(fixed.barcode.color, 16777215u);
   EXPECT_EQ(fixed.barcode.fg_color, 0u);
   const Control& bound = controls[1];

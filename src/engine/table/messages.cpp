@@ -23,11 +23,11 @@ std::string FormatMessage(std::string_view format, const std::vector<FormatArg>&
       out += c;
       continue;
     }
-    const char spec = format[i + 1];
-    if (spec == '%') {
+    const char conversion = format[i + 1];
+    if (conversion == '%') {
       out += '%';
       ++i;
-    } else if ((spec == 's' || spec == 'd') && next < args.size()) {
+    } else if ((conversion == 's' || conversion == 'd') && next < args.size()) {
       const FormatArg& arg = args[next++];
       if (const auto* text = std::get_if<std::string>(&arg)) {
         out += *text;
