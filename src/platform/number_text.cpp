@@ -89,6 +89,22 @@ std::string FixedText(double x, int decimals) {
 
 double RoundToDecimals(double x, int decimals) {
   if (!std::isfinite(x)) return x;
+  decimals = std::clamp(decimals, 0, kMaxFixedDecimals);
+  // Every number field of every record read is rounded, so the usual range is done with
+  // arithmetic. The scaled magnitude is within half a unit in its last place of the exact
+  // product; below 2^52 both its fraction and one half are whole multiples of that unit, so
+  // unless the fraction is exactly one half the exact product rounds the same way. The quotient
+  // of the whole number and the exact power of ten is then the double nearest to the text.
+  if (decimals <= 15) {
+    const double power = kPowersOfTen[decimals];
+    const double scaled = std::fabs(x) * power;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (scaled < 4e15 && fraction != 0.5) {
+      const double rounded = fraction > 0.5 ? whole + 1 : whole;
+      return rounded == 0 ? 0.0 : std::copysign(rounded / power, x);
+    }
+  }
   char buf[kFixedTextCapacity];
   const size_t n = FormatFixed(x, decimals, buf);
   double value = x;

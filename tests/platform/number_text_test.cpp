@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "support/locales.h"
 
@@ -53,6 +55,35 @@ TEST_F(NumberTextTest, FixedTextRoundsExactHalvesAwayFromZero) {
   // The widest texts fit: 1.8e308 with every decimal, and the decimals are capped.
   EXPECT_EQ(FixedText(-1.7976931348623157e308, 1000).size(), 1 + 309 + 1 + 255u);
   EXPECT_EQ(FixedText(-9.5, 300).size(), 2 + 1 + 255u);
+}
+
+// Rounding a number to its decimals is done with arithmetic in the usual range; it gives the
+// number the rounded text reads as, for prices, exact halves, values a hair off a half and
+// values of every size.
+TEST_F(NumberTextTest, RoundToDecimalsIsTheNumberOfTheText) {
+  std::mt19937_64 random(14);
+  std::vector<double> values;
+  for (int i = 0; i < 20000; ++i) {
+    const double cents = static_cast<double>(random() % 2000000) - 1000000;
+    const double price = cents / 100;
+    values.push_back(price);
+    values.push_back(price + 0.005);
+    values.push_back(price / 8);  // exact halves of the last decimal
+    values.push_back(std::nextafter(price / 8, 0.0));
+    values.push_back(std::nextafter(price / 8, 1e300));
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), -(i % 80)));
+  }
+  for (const double x : values) {
+    for (const int decimals : {0, 1, 2, 3, 4, 6, 15, 16}) {
+      const std::string text = FixedText(x, decimals);
+      double expected = 0;
+      std::from_chars(text.data(), text.data() + text.size(), expected);
+      const double got = RoundToDecimals(x, decimals);
+      ASSERT_TRUE(got == expected && std::signbit(got) == std::signbit(expected))
+          << SignificantText(x, 17) << " to " << decimals << ": " << SignificantText(got, 17)
+          << ", the text says " << text;
+    }
+  }
 }
 
 TEST_F(NumberTextTest, ParseNumberTakesOnlyAWholeNumber) {
