@@ -110,12 +110,14 @@ TEST_F(SemaphoreTest, NestedReadersCountOnceAndWritersMoveTheCounter) {
 
 // The other program renames the record this one stands on and posts. The next step starts
 // from where the record's key is now (the record read again from disk), without an error; a
-// record that left a tag (its FOR condition is false now) steps from where its key would be.
+// record that left a tag (its FOR condition is false now) steps from where its key would be,
+// and one whose new key a unique tag holds for another record steps from that key.
 TEST_F(SemaphoreTest, AnotherProgramChangingTheCurrentKeyMovesThePosition) {
   ASSERT_TRUE(USE(engine, table + " EXCLUSIVE"));
   ASSERT_TRUE(MakeIndex(engine,
                         {{"NOMBRE", "NOMBRE", "", false, false},
-                         {"VISIBLE", "NOMBRE", "SUBSTR(NOMBRE,1,1) <> \"_\"", false, false}},
+                         {"VISIBLE", "NOMBRE", "SUBSTR(NOMBRE,1,1) <> \"_\"", false, false},
+                         {"UNICO", "NOMBRE", "", false, true}},
                         ""));
   ASSERT_TRUE(USE(engine, ""));
   testing::IndexStation other;
@@ -136,6 +138,7 @@ TEST_F(SemaphoreTest, AnotherProgramChangingTheCurrentKeyMovesThePosition) {
       {"NOMBRE", "zeta", 1, 5, true},   {"NOMBRE", "zeta", -1, 1, false},
       {"NOMBRE", "dos", 1, 3, false},   {"VISIBLE", "sol", 1, 3, false},
       {"VISIBLE", "_sol", 1, 4, false}, {"VISIBLE", "_sol", -1, 4, true},
+      {"UNICO", "uno", 1, 5, true},     {"UNICO", "uno", -1, 3, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.tag) + " " + c.renamed + " " + std::to_string(c.step));
