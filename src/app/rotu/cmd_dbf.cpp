@@ -476,11 +476,11 @@ int MarkRecord(const Args& args, Context& context, bool deleted) {
 
 int ZapTable(const Args& args, Context& context) {
   args.Allow({});
-  engine::Engine& e = context.engine;
-  UseTable(context, args);
-  const std::string file = engine::CurrentWorkArea(e)->dbf.file_name;
-  const bool ok = engine::Zap(e);
-  engine::USE(e, "");
+  // Through the dataset layer, so that the production index is emptied with the table.
+  const auto table = OpenDataset(context, args);
+  const std::string file = engine::CurrentWorkArea(context.engine)->dbf.file_name;
+  const bool ok = table->Zap();
+  table->Close();
   if (!ok) {
     std::fprintf(context.err, "%s is open at another station: nothing was removed\n", file.c_str());
     return 1;

@@ -440,13 +440,17 @@ bool dBOF(Engine& engine) {
 // decided on the raw record, and only the record the move ends on is decoded.
 void GoTop(Engine& engine) {
   WorkArea* area = RequireArea(engine, "GoTop");
-  if (area == nullptr || area->dbf.record_count == 0) return;
+  if (area == nullptr) return;
+  RefreshRecCount(*area);
+  if (area->dbf.record_count == 0) return;
   const bool indexed = IndexActive(engine);
   const IndexHooks& hooks = engine.index_hooks;
   DbfFile& dbf = area->dbf;
   int32_t candidate = 1;
   if (indexed) {
     Hook(engine, hooks.begin_access);
+    // The index holds what other stations appended up to now.
+    RefreshRecCount(*area);
     candidate = hooks.first_key_record(engine);
     if (candidate > dbf.record_count) {
       PositionAtEnd(engine, *area);
@@ -586,6 +590,8 @@ bool SKIP(Engine& engine, int32_t n) {
     bool boundary = false;
     if (indexed) {
       next = forward ? hooks.next_key_record(engine) : hooks.prior_key_record(engine);
+      // A key of a record another station appended since this area last counted.
+      if (next > dbf.record_count) RefreshRecCount(*area);
       boundary = next == current || next < 1 || next > dbf.record_count;
     } else if (forward) {
       // Other stations only ever add records while the table is shared: the count taken from

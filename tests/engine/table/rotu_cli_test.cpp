@@ -31,6 +31,16 @@ class RotuCliTest : public ::testing::Test {
                   .status,
               0);
   }
+  // One record and a production index on CODIGO and NOMBRE.
+  void AppendAndIndex() {
+    ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=5", "--set", "NOMBRE=PERA"}).status,
+              0);
+    ASSERT_EQ(
+        Rotu({"index", "build", table, "--tag", "CODIGO,F,F,CODIGO", "--tag", "NOMBRE,F,F,NOMBRE"})
+            .status,
+        0);
+  }
+
   rotu::testing::TempDir dir;
   std::string table;
 };
@@ -134,17 +144,51 @@ TEST_F(RotuCliTest, BadValuesAndFilesWriteNothing) {
 }
 
 TEST_F(RotuCliTest, EditsKeepTheProductionIndexInStep) {
-  ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=5", "--set", "NOMBRE=PERA"}).status, 0);
-  ASSERT_EQ(
-      Rotu({"index", "build", table, "--tag", "CODIGO,F,F,CODIGO", "--tag", "NOMBRE,F,F,NOMBRE"})
-          .status,
-      0);
+  AppendAndIndex();
   EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3", "--set", "NOMBRE=UVA"}).status, 0);
   EXPECT_EQ(Rotu({"dbf", "replace", table, "--recno", "1", "--set", "NOMBRE=AJO"}).status, 0);
   EXPECT_EQ(Rotu({"index", "check", table}).out, "clean\n");
   EXPECT_EQ(Rotu({"index", "seek", table, "--tag", "NOMBRE", "AJO"}).status, 0);
   const std::string dump = Rotu({"dbf", "dump", table, "--order", "CODIGO"}).out;
   EXPECT_EQ(dump.substr(dump.find('\n') + 1, 2), "2\t");  // code 3 comes first
+  // Zapping empties the tags too: the next record is the only key.
+  EXPECT_EQ(Rotu({"dbf", "zap", table}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=9", "--set", "NOMBRE=KIWI"}).status, 0);
+  EXPECT_EQ(Rotu({"index", "check", table}).out, "clean\n");
+  EXPECT_EQ(Rotu({"index", "seek", table, "--tag", "CODIGO", "5"}).out, "not found at record 2\n");
+}
+
+// A build with a tag that cannot be built is refused before anything is touched: the working
+// index and the table stay as they were.
+TEST_F(RotuCliTest, ARefusedIndexBuildChangesNothing) {
+  AppendAndIndex();
+  const std::string index = dir.File("art.mdx");
+  const auto table_before = rotu::testing::ReadAll(table);
+  const auto index_before = rotu::testing::ReadAll(index);
+  std::vector<std::string> too_many = {"index", "build", table};
+  for (int i = 1; i <= 48; ++i) {
+    too_many.push_back("--tag");
+    too_many.push_back("T" + std::to_string(i) + ",F,F,CODIGO");
+  }
+  const std::string good = "CODIGO,F,F,CODIGO";
+  const std::vector<std::vector<std::string>> cases = {
+      {"index", "build", table, "--tag", good, "--tag", "NOMBRE,F,F,NOMBER"},
+      {"index", "build", table, "--tag", good, "--for", "CODIGO >"},
+      {"index", "build", table, "--tag", good, "--for", "CODIGO + 1"},
+      {"index", "build", table, "--tag", "ACTIVO,F,F,ACTIVO"},
+      {"index", "build", table, "--tag",
+       "LARGO,F,F,NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+"
+       "NOMBRE+NOMBRE+NOMBRE"},
+      too_many,
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    EXPECT_NE(Rotu(args).status, 0);
+    EXPECT_EQ(rotu::testing::ReadAll(table), table_before);
+    EXPECT_EQ(rotu::testing::ReadAll(index), index_before);
+  }
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3"}).status, 0);
+  EXPECT_EQ(Rotu({"index", "check", table}).out, "clean\n");
 }
 
 TEST_F(RotuCliTest, LockHeldByAnotherStation) {
