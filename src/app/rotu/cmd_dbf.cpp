@@ -15,6 +15,7 @@
 #include "engine/table/workarea.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/number_text.h"
 #include "report/json.h"
 
 namespace rotu::cli {
@@ -333,9 +334,8 @@ std::vector<Assignment> ParseAssignments(Context& context, const Args& args,
     switch (field->TypeLetter()) {
       case 'N':
       case 'F': {
-        char* end = nullptr;
-        const double number = std::strtod(value.c_str(), &end);
-        if (value.empty() || end == nullptr || *end != '\0') {
+        double number = 0;
+        if (!platform::ParseNumber(value, &number)) {
           throw UsageError(name + ": not a number: " + value);
         }
         if (field->Decimals() > 0) {

@@ -10,7 +10,6 @@
 //   5. Key maintenance
 //   6. Hooks
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/index/expression.h"
@@ -20,6 +19,7 @@
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
+#include "platform/number_text.h"
 
 namespace rotu::engine {
 
@@ -99,9 +99,9 @@ KeyMaker MakeExpressionKeyMaker(const IndexTag& tag, const KeyExpression& key) {
         return true;
       }
       case KeyKind::kNumeric: {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 18), number);
-        const NumericKey encoded = MakeNumericKey(buf, decimals);
+        char buf[platform::kFixedTextCapacity];
+        const size_t n = platform::FormatFixed(number, std::clamp(decimals, 0, 18), buf);
+        const NumericKey encoded = MakeNumericKey(std::string_view(buf, n), decimals);
         std::memcpy(out, encoded.data(), encoded.size());
         return true;
       }

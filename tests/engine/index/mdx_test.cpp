@@ -11,6 +11,7 @@
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/coding.h"
+#include "support/locales.h"
 #include "support/temp_dir.h"
 
 namespace rotu::engine {
@@ -276,6 +277,22 @@ TEST_F(MdxTest, TheThreeSearches) {
   }
   EXPECT_THROW(Set_Order_To(engine, 3), EVerorError);
   EXPECT_THROW(SetOrderToTag(engine, "NADA"), EVerorError);
+}
+
+// Numeric keys are made from the number's digits whatever the process locale says: with ","
+// for a decimal point every price from 20 to 21 would have the key of 20.
+TEST_F(MdxTest, NumericKeysUnderASpanishLocale) {
+  Open({Row(1, "A", 20.5), Row(2, "B", 20.01), Row(3, "C", 3.5)});
+  rotu::testing::SpanishLocale spanish;
+  if (!spanish.active()) GTEST_SKIP() << "the es_ES.UTF-8 locale could not be made";
+  ASSERT_TRUE(MakeIndex(engine, {{"PRECIO", "PRECIO", "", false, false}}, ""));
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{3, 2, 1}));
+  Append(4, "D", 20.25);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{3, 2, 4, 1}));
+  EXPECT_FALSE(Find(engine, "20"));  // no price is 20
+  EXPECT_TRUE(Find(engine, "20.01"));
+  EXPECT_EQ(RecNo(engine), 2);
+  EXPECT_EQ(CheckIndex(engine), std::vector<std::string>{});
 }
 
 // Moves from both ends, in natural order and in index order: "T" GoTop, "B" GoBottom, a number

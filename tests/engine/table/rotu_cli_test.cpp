@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/rotu/cli.h"
+#include "support/locales.h"
 #include "support/rotu_run.h"
 #include "support/temp_dir.h"
 
@@ -84,6 +85,28 @@ TEST_F(RotuCliTest, EditingRoundTrip) {
   EXPECT_EQ(Rotu({"dbf", "copy-structure", table, dir.File("copy.dbf")}).status, 0);
   EXPECT_EQ(Rotu({"dbf", "zap", table}).out, "zapped " + table + "\n");
   EXPECT_EQ(rotu::testing::ReadAll(table).size(), 194u);
+}
+
+// Values given on the command line are read with "." under a Spanish locale too, stored with
+// ".", and rounded to the field's decimals with exact halves away from zero.
+TEST_F(RotuCliTest, NumbersUnderASpanishLocale) {
+  rotu::testing::SpanishLocale spanish;
+  if (!spanish.active()) GTEST_SKIP() << "the es_ES.UTF-8 locale could not be made";
+  for (const char* pvp : {"20.01", "0.125", "-1e1", "+3"}) {
+    const RunResult run = Rotu({"dbf", "append", table, "--set", std::string("PVP=") + pvp});
+    EXPECT_EQ(run.status, 0) << pvp << ": " << run.err;
+  }
+  EXPECT_EQ(Rotu({"dbf", "replace", table, "--recno", "4", "--set", "CODIGO=12"}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "dump", table}).out,
+            "RECNO\tDEL\tCODIGO\tNOMBRE\tPVP\tALTA\tACTIVO\n"
+            "1\t\t     0\t            \t   20.01\t        \tF\n"
+            "2\t\t     0\t            \t    0.13\t        \tF\n"
+            "3\t\t     0\t            \t  -10.00\t        \tF\n"
+            "4\t\t    12\t            \t    3.00\t        \tF\n");
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "PVP=20,01"}).err.substr(0, 31),
+            "rotu: PVP: not a number: 20,01\n");
+  const std::string str = Rotu({"expr", table, "STR(PVP * 2, 8, 3)", "--recno", "1"}).out;
+  EXPECT_EQ(str.substr(str.rfind('\n', str.size() - 2) + 1), "1\t  40.020\n");
 }
 
 TEST_F(RotuCliTest, BadValuesAndFilesWriteNothing) {
