@@ -428,6 +428,11 @@ class TTzDbf {
   struct RecordBuffer {
     bool deleted = false;
     std::vector<FieldValue> values;
+    // The record as the engine read it (text in the engine's code page) and, per field, whether
+    // its value is still to be made from it: a fetch copies the record, and each value is made
+    // when it is first asked for (BufferValue).
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t> pending;
     int32_t recno = 0;
     bool inserted = false;  // the bookmark flag of a new record
     int32_t bookmark = 0;
@@ -439,6 +444,7 @@ class TTzDbf {
     int length;
     int decimals;
     int typed_address;  // position in the work area's TypedRecord
+    int raw_offset;     // position in the raw record
   };
 
   // --- The Tzi operations: 0 or a result code ------------------------------------------------
@@ -513,7 +519,7 @@ class TTzDbf {
   void SetMemoText(TField& field, const std::string& text);
   // The engine's current record into a buffer, and back.
   void CopyTypedToBuffer(RecordBuffer& buffer);
-  void CopyBufferToTyped(const RecordBuffer& buffer);
+  void CopyBufferToTyped(RecordBuffer& buffer);
   // One field of the buffer into the engine's current record; a date that is not valid shows
   // the message, and the blank date is stored (the buffer then holds null).
   void StoreFieldInTyped(int number, FieldValue& value);
@@ -523,7 +529,11 @@ class TTzDbf {
   bool EngineOnRecord();
   // The code of the engine error just reported (1401 when there is none).
   int EngineErrorCode() const;
-  FieldValue ValueFromBuffer(const RecordBuffer& buffer, const TField& field);
+  FieldValue ValueFromBuffer(RecordBuffer& buffer, const TField& field);
+  // The buffer's value of field `index` (0-based), made from the record read when it is still
+  // pending; setting it ends that.
+  FieldValue& BufferValue(RecordBuffer& buffer, size_t index);
+  void SetBufferValue(RecordBuffer& buffer, size_t index, FieldValue value);
   std::string MemoTextOfBlock(int32_t block);
   // Puts a value already in the field's buffer form into the active record and the engine's
   // current record.

@@ -47,22 +47,6 @@ void Hook(Engine& engine, const std::function<void(Engine&)>& hook) {
   if (hook) hook(engine);
 }
 
-// The leading integer part of a trimmed text, as many digits as fit in 32 bits.
-int32_t LeadingInt32(std::string_view text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  const int64_t limit = negative ? int64_t{2147483648} : int64_t{2147483647};
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    const int64_t next = value * 10 + (text[i] - '0');
-    if (next > limit) break;
-    value = next;
-    ++i;
-  }
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
 // A number right-aligned in a field of `length` with `decimals`; asterisks when it does not fit.
 std::string FormatNumber(double value, int length, int decimals) {
   if (!std::isfinite(value)) return std::string(static_cast<size_t>(length), '*');
@@ -281,38 +265,7 @@ void CloseAllAreas(Engine& engine) {
 // ===========================================================================================
 
 void RawToTyped(Engine& engine, WorkArea& area) {
-  const DbfFile& dbf = area.dbf;
-  TypedRecord& typed = area.typed;
-  typed.set_deleted(dbf.record[0] == kRecordDeleted);
-  for (int i = 1; i <= dbf.field_count(); ++i) {
-    const FieldDesc& f = dbf.fields[static_cast<size_t>(i - 1)];
-    const std::string_view raw(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
-                               f.length);
-    switch (f.type) {
-      case 'C':
-        typed.SetText(i, raw, f.length);
-        break;
-      case 'D':
-        typed.SetText(i, DtosToDtoc(engine.settings.dates, raw.substr(0, 8)), 10);
-        break;
-      case 'N':
-      case 'F':
-        if (f.decimals > 0) {
-          typed.SetDouble(i, platform::LeadingNumber(Trim(raw)));
-        } else {
-          typed.SetInteger(i, LeadingInt32(Trim(raw)));
-        }
-        break;
-      case 'L': {
-        const char c = raw.empty() ? ' ' : raw[0];
-        typed.SetLogical(i, c == 'T' || c == 't' || c == 'Y' || c == 'y');
-        break;
-      }
-      default:  // M
-        typed.SetInteger(i, LeadingInt32(Trim(raw)));
-        break;
-    }
-  }
+  area.typed.Assign(area.dbf.record.data(), area.dbf.record.size(), engine.settings.dates);
 }
 
 namespace {
@@ -423,7 +376,9 @@ int RecSize(Engine& engine) {
 bool dEOF(Engine& engine) {
   WorkArea* area = RequireArea(engine, "dEOF");
   if (area == nullptr) return true;
-  RefreshRecCount(*area);
+  // Other stations only ever add records to a shared table, so a count taken from the file
+  // size can only tell something new when the current number lies beyond the known count.
+  if (area->dbf.current_record > area->dbf.record_count) RefreshRecCount(*area);
   if (area->dbf.current_record > area->dbf.record_count) area->dbf.eof = true;
   if (IndexActive(engine)) return engine.index_hooks.at_index_end(engine);
   return area->dbf.eof;
@@ -458,7 +413,8 @@ void GoTop(Engine& engine) {
       return;
     }
   }
-  bool ok = GetDbfRecord(engine, dbf, candidate);
+  BeginMove(dbf);
+  bool ok = GetDbfRecordInMove(engine, dbf, candidate);
   int64_t steps = 0;
   while (ok && !AreaVisible(engine, *area) && !dbf.eof) {
     if (indexed && IndexWalkTooLong(engine, *area, ++steps, "GoTop")) {
@@ -475,7 +431,7 @@ void GoTop(Engine& engine) {
       if (indexed) Hook(engine, hooks.sync_to_record);
       break;
     }
-    ok = GetDbfRecord(engine, dbf, candidate);
+    ok = GetDbfRecordInMove(engine, dbf, candidate);
   }
   if (ok && !dbf.eof) RawToTyped(engine, *area);
   if (indexed) {
@@ -503,7 +459,8 @@ void GoBottom(Engine& engine) {
       return;
     }
   }
-  bool ok = GetDbfRecord(engine, dbf, candidate);
+  BeginMove(dbf);
+  bool ok = GetDbfRecordInMove(engine, dbf, candidate);
   bool at_end = false;
   int64_t steps = 0;
   while (ok && !AreaVisible(engine, *area)) {
@@ -532,7 +489,7 @@ void GoBottom(Engine& engine) {
       break;
     }
     candidate = previous;
-    ok = GetDbfRecord(engine, dbf, candidate);
+    ok = GetDbfRecordInMove(engine, dbf, candidate);
   }
   if (ok && !at_end) RawToTyped(engine, *area);
   if (indexed) {
@@ -572,6 +529,7 @@ bool SKIP(Engine& engine, int32_t n) {
   const bool indexed = IndexActive(engine);
   const IndexHooks& hooks = engine.index_hooks;
   if (indexed) Hook(engine, hooks.begin_access);
+  BeginMove(dbf);
   const bool forward = n > 0;
   int64_t remaining = forward ? int64_t{n} : -int64_t{n};
   bool ok = true;
@@ -617,7 +575,7 @@ bool SKIP(Engine& engine, int32_t n) {
       }
       break;
     }
-    ok = GetDbfRecord(engine, dbf, next);
+    ok = GetDbfRecordInMove(engine, dbf, next);
     if (!ok) break;
     if (AreaVisible(engine, *area) && --remaining == 0) landed = true;
   }
