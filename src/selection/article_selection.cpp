@@ -256,17 +256,21 @@ bool ArticleSelection::FillWorkTable(int cantidad_value) {
   if (seleccion_ == kByList) arts.SetOrderToTag("Datos_A1");
   work.Open();
 
+  // Just re-created by the open above, the work table is normally this station's alone while
+  // it is filled.
+  LabelWriter labels(work);
   if (seleccion_ == kByList) {
     for (const std::string& entry : pn_seleccionados_) {
       // An entry the article file lacks gets no labels and no message.
       if (!arts.Find(shell::ToAnsi(main_.engine(), entry))) continue;
-      if (!AppendLabelCopies(arts, work, CopiesOfCurrent(cantidad_value))) return false;
+      if (!labels.Append(arts, CopiesOfCurrent(cantidad_value))) return false;
     }
   } else {
     for (; !arts.Eof(); arts.Next()) {
-      if (!AppendLabelCopies(arts, work, CopiesOfCurrent(cantidad_value))) return false;
+      if (!labels.Append(arts, CopiesOfCurrent(cantidad_value))) return false;
     }
   }
+  if (!labels.Finish()) RaiseEngineError(main_.engine(), "Finish");
   arts.SetFilterTo("");
   arts.Close();
   return true;

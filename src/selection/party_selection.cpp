@@ -103,9 +103,14 @@ bool PartySelection::BitBtn7Click() {
     from.First();
     to.SetExclusive(false);
     to.Open();
+    LabelWriter labels(to);
     for (; !from.Eof(); from.Next()) {
       // A label that could not be posted has had its message from the dataset layer.
-      if (cantidad_value > 0 && !AppendLabelCopies(from, to, cantidad_value)) return false;
+      if (!labels.Append(from, cantidad_value)) return false;
+    }
+    if (!labels.Finish()) {
+      const std::string text = engine.LastErrorText();
+      throw std::runtime_error(text.empty() ? "Finish" : text);
     }
     from.SetFilterTo("");
     from.Close();

@@ -353,13 +353,17 @@ void TTzDbf::SetFieldValue(TField& field, const FieldValue& value) {
                          "Dataset not in edit or insert mode");
   }
   if (field.DataType() == TFieldType::ftMemo) {
-    if (value.kind() != FieldValue::Kind::kNull && value.kind() != FieldValue::Kind::kText) {
-      ConversionError(value.ToString(), "memo value");
-    }
+    CheckMemoValue(value);
     SetMemoText(field, value.is_null() ? std::string() : value.text());
     return;
   }
   StoreValue(field, ConvertForField(field, value));
+}
+
+void TTzDbf::CheckMemoValue(const FieldValue& value) {
+  if (value.kind() != FieldValue::Kind::kNull && value.kind() != FieldValue::Kind::kText) {
+    ConversionError(value.ToString(), "memo value");
+  }
 }
 
 void TTzDbf::StoreValue(TField& field, FieldValue value) {

@@ -536,6 +536,25 @@ bool PutDbfRecord(Engine& engine, DbfFile& dbf, int32_t n) {
   return true;
 }
 
+bool PutDbfRecords(Engine& engine, DbfFile& dbf, uint8_t* records, int32_t count) {
+  if (count <= 0) return true;
+  const size_t length = dbf.record_length;
+  dbf.read_ahead.Invalidate();
+  for (int32_t i = 0; i < count; ++i)
+    TranslateRecord(engine, dbf, TranslateDirection::kToFile,
+                    records + static_cast<size_t>(i) * length);
+  const OsError err = dbf.handle.Write(dbf.RecordOffset(dbf.record_count + 1), records,
+                                       static_cast<size_t>(count) * length);
+  engine.SetIoResult(err);
+  if (err != kOk) {
+    engine.ReportError(err, "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
+    return false;
+  }
+  dbf.record_count += count;
+  dbf.update_state = UpdateState::kAppended;
+  return true;
+}
+
 bool WriteDeleteFlag(Engine& engine, DbfFile& dbf, int32_t n) {
   if (n < 1 || n > dbf.record_count) {
     engine.ReportError(kErrBeyondRange, "Invalid record number = " + std::to_string(n) + " (" +

@@ -177,6 +177,10 @@ void BeginMove(DbfFile& dbf);
 bool GetDbfRecordInMove(Engine& engine, DbfFile& dbf, int32_t n);
 // Writes the raw buffer as record n; n beyond the count appends at count + 1.
 bool PutDbfRecord(Engine& engine, DbfFile& dbf, int32_t n);
+// Writes `count` whole records (record length bytes each, text in the engine's code page) after
+// the last record in one write; their text is translated to the file's code page in place. The
+// count grows by `count`; the current record does not change.
+bool PutDbfRecords(Engine& engine, DbfFile& dbf, uint8_t* records, int32_t count);
 // Writes only byte 0 (the deletion flag) of the raw buffer at record n.
 bool WriteDeleteFlag(Engine& engine, DbfFile& dbf, int32_t n);
 

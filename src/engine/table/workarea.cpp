@@ -13,6 +13,7 @@
 #include "engine/table/workarea.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -49,18 +50,15 @@ void Hook(Engine& engine, const std::function<void(Engine&)>& hook) {
 
 // A number right-aligned in a field of `length` with `decimals`; asterisks when it does not fit.
 std::string FormatNumber(double value, int length, int decimals) {
-  if (!std::isfinite(value)) return std::string(static_cast<size_t>(length), '*');
-  char buf[platform::kFixedTextCapacity];
-  const size_t n = platform::FormatFixed(value, decimals, buf);
-  if (n > static_cast<size_t>(length)) return std::string(static_cast<size_t>(length), '*');
-  return std::string(static_cast<size_t>(length) - n, ' ') + std::string(buf, n);
+  std::string text(static_cast<size_t>(length), ' ');
+  NumberFieldText(value, length, decimals, text.data());
+  return text;
 }
 
 std::string FormatInteger(int64_t value, int length) {
-  char buf[64];
-  const int n = std::snprintf(buf, sizeof buf, "%*lld", length, static_cast<long long>(value));
-  if (n < 0 || n > length) return std::string(static_cast<size_t>(length), '*');
-  return std::string(buf, static_cast<size_t>(n));
+  std::string text(static_cast<size_t>(length), ' ');
+  IntegerFieldText(value, length, text.data());
+  return text;
 }
 
 // Date texts that mean "no date".
@@ -294,55 +292,84 @@ bool KeepStored(const DateSettings& dates, const FieldDesc& f, std::string_view 
 
 }  // namespace
 
+void NumberFieldText(double value, int length, int decimals, char* out) {
+  const size_t width = static_cast<size_t>(std::max(length, 0));
+  char buf[platform::kFixedTextCapacity];
+  const size_t n = std::isfinite(value) ? platform::FormatFixed(value, decimals, buf) : width + 1;
+  if (n > width) {
+    std::fill_n(out, width, '*');
+    return;
+  }
+  std::fill_n(out, width - n, ' ');
+  std::copy_n(buf, n, out + (width - n));
+}
+
+void IntegerFieldText(int64_t value, int length, char* out) {
+  const size_t width = static_cast<size_t>(std::max(length, 0));
+  char buf[24];
+  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value);
+  const size_t n = error == std::errc() ? static_cast<size_t>(end - buf) : width + 1;
+  if (n > width) {
+    std::fill_n(out, width, '*');
+    return;
+  }
+  std::fill_n(out, width - n, ' ');
+  std::copy_n(buf, n, out + (width - n));
+}
+
 void TypedToRaw(Engine& engine, WorkArea& area) {
+  DbfFile& dbf = area.dbf;
+  dbf.record[0] = area.typed.deleted() ? kRecordDeleted : kRecordLive;
+  for (int i = 1; i <= dbf.field_count(); ++i)
+    TypedFieldToRaw(engine, area, i);
+}
+
+void TypedFieldToRaw(Engine& engine, WorkArea& area, int i) {
   DbfFile& dbf = area.dbf;
   const TypedRecord& typed = area.typed;
   const DateSettings& dates = engine.settings.dates;
-  dbf.record[0] = typed.deleted() ? kRecordDeleted : kRecordLive;
-  for (int i = 1; i <= dbf.field_count(); ++i) {
-    const FieldDesc& f = dbf.fields[static_cast<size_t>(i - 1)];
-    const std::string_view stored(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
-                                  f.length);
-    if (KeepStored(dates, f, stored, typed, i)) continue;
-    std::string raw;
-    switch (f.type) {
-      case 'C':
-        raw = std::string(typed.Text(i).substr(0, f.length));
-        break;
-      case 'D': {
-        const std::string_view text = typed.Text(i);
-        raw = "        ";
-        if (IsBlankDateText(text)) break;
-        if (text.size() != (dates.century ? 10u : 8u) && !IsValidDateText(dates, text)) break;
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        if (SplitDateText(dates, text, &year, &month, &day) && year >= 0 && year <= 9999 &&
-            month >= 0 && month <= 99 && day >= 0 && day <= 99) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "%04d%02d%02d", year, month, day);
-          raw = buf;
-        }
-        break;
+  const FieldDesc& f = dbf.fields[static_cast<size_t>(i - 1)];
+  const std::string_view stored(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
+                                f.length);
+  if (KeepStored(dates, f, stored, typed, i)) return;
+  std::string raw;
+  switch (f.type) {
+    case 'C':
+      raw = std::string(typed.Text(i).substr(0, f.length));
+      break;
+    case 'D': {
+      const std::string_view text = typed.Text(i);
+      raw = "        ";
+      if (IsBlankDateText(text)) break;
+      if (text.size() != (dates.century ? 10u : 8u) && !IsValidDateText(dates, text)) break;
+      int year = 0;
+      int month = 0;
+      int day = 0;
+      if (SplitDateText(dates, text, &year, &month, &day) && year >= 0 && year <= 9999 &&
+          month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", year, month, day);
+        raw = buf;
       }
-      case 'N':
-      case 'F':
-        raw = f.decimals > 0 ? FormatNumber(typed.Double(i), f.length, f.decimals)
-                             : FormatInteger(typed.Integer(i), f.length);
-        break;
-      case 'L':
-        raw = typed.Logical(i) ? "T" : "F";
-        break;
-      default:  // M
-        // No memo is stored as blanks, as other dBase software writes it (some of it would read
-        // "0" as block 0, the memo file's header); both mean no memo to the engine.
-        raw = typed.Integer(i) == 0 ? std::string(f.length, ' ')
-                                    : FormatInteger(typed.Integer(i), f.length);
-        break;
+      break;
     }
-    raw.resize(f.length, ' ');
-    std::copy(raw.begin(), raw.end(), dbf.record.begin() + f.offset);
+    case 'N':
+    case 'F':
+      raw = f.decimals > 0 ? FormatNumber(typed.Double(i), f.length, f.decimals)
+                           : FormatInteger(typed.Integer(i), f.length);
+      break;
+    case 'L':
+      raw = typed.Logical(i) ? "T" : "F";
+      break;
+    default:  // M
+      // No memo is stored as blanks, as other dBase software writes it (some of it would read
+      // "0" as block 0, the memo file's header); both mean no memo to the engine.
+      raw = typed.Integer(i) == 0 ? std::string(f.length, ' ')
+                                  : FormatInteger(typed.Integer(i), f.length);
+      break;
   }
+  raw.resize(f.length, ' ');
+  std::copy(raw.begin(), raw.end(), dbf.record.begin() + f.offset);
 }
 
 void ClearRecord(Engine& engine) {
@@ -836,23 +863,52 @@ bool RecallRec(Engine& engine) {
   return SetDeletionMark(engine, false);
 }
 
+bool HoldTableExclusive(Engine& engine) {
+  WorkArea* area = RequireArea(engine, "HoldTableExclusive");
+  if (area == nullptr) return false;
+  if (area->exclusive || area->held_exclusive) return true;
+  if (area->dbf.handle.ChangeShareMode(platform::kModeReadWriteDenyAll) != kOk) return false;
+  area->held_exclusive = true;
+  return true;
+}
+
+bool ReleaseTableExclusive(Engine& engine, const char* operation) {
+  WorkArea* area = RequireArea(engine, "ReleaseTableExclusive");
+  if (area == nullptr || !area->held_exclusive) return area != nullptr;
+  area->held_exclusive = false;
+  // Other stations may write again: nothing read ahead outlives the hold.
+  area->dbf.read_ahead.Invalidate();
+  const OsError err = area->dbf.handle.ChangeShareMode(area->dbf.open_mode);
+  if (err != kOk) {
+    engine.ReportError(
+        err, "Cannot re-open database sharable. " + area->dbf.file_name + " [" + operation + "]");
+    return false;
+  }
+  return true;
+}
+
+bool AppendRecords(Engine& engine, uint8_t* records, int32_t count) {
+  WorkArea* area = RequireArea(engine, "AppendRecords");
+  if (area == nullptr) return false;
+  DbfFile& dbf = area->dbf;
+  if (!area->exclusive && !area->held_exclusive) {
+    engine.ReportError(kErrAccessDenied,
+                       "File must be locked to append: " + dbf.file_name + " [APPEND]");
+    return false;
+  }
+  RefreshRecCount(*area);
+  return PutDbfRecords(engine, dbf, records, count);
+}
+
 bool Zap(Engine& engine) {
   WorkArea* area = RequireArea(engine, "Zap");
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   // A shared table is taken for exclusive use in place: the handle (and its locks) stay, and
   // nothing changes when another station has the table open.
-  const bool reopened = !area->exclusive;
-  if (reopened && dbf.handle.ChangeShareMode(platform::kModeReadWriteDenyAll) != kOk) return false;
-  const auto back_to_shared = [&] {
-    if (!reopened) return true;
-    const OsError err = dbf.handle.ChangeShareMode(dbf.open_mode);
-    if (err != kOk) {
-      engine.ReportError(err, "Cannot re-open database sharable. " + dbf.file_name + " [Zap]");
-      return false;
-    }
-    return true;
-  };
+  const bool reopened = !area->exclusive && !area->held_exclusive;
+  if (reopened && !HoldTableExclusive(engine)) return false;
+  const auto back_to_shared = [&] { return !reopened || ReleaseTableExclusive(engine, "Zap"); };
 
   const uint64_t header = static_cast<uint16_t>(dbf.header_length);
   const uint8_t eof = 0x1A;
