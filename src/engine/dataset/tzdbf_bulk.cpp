@@ -100,7 +100,9 @@ struct TTzBulkAppend::State {
     size_t source_length;
     size_t length;  // in the table
     int decimals;
-    std::unordered_map<std::string, Converted> cache;  // kCached: stored bytes -> table bytes
+    // kCached: stored bytes -> table bytes; up to 8 stored bytes (a date) make a number.
+    std::unordered_map<std::string, Converted> cache;
+    std::unordered_map<uint64_t, Converted> short_cache;
   };
 
   int32_t first_count = 0;  // records before Begin
@@ -230,6 +232,7 @@ void TTzBulkAppend::Plan(TTzDbf& source) {
                          static_cast<size_t>(from.length),
                          static_cast<size_t>(to.length),
                          to.decimals,
+                         {},
                          {}});
     st.source_length = std::max(
         st.source_length, static_cast<size_t>(from.raw_offset) + static_cast<size_t>(from.length));
@@ -325,17 +328,33 @@ void TTzBulkAppend::AppendCopyOf(TTzDbf& source) {
         break;
       }
       case Kind::kCached: {
-        std::string key(in, copy.source_length);
-        auto found = copy.cache.find(key);
-        if (found == copy.cache.end()) {
+        const State::Converted* known = nullptr;
+        uint64_t number = 0;
+        std::string key;
+        if (copy.source_length <= sizeof number) {
+          std::memcpy(&number, in, copy.source_length);
+          const auto found = copy.short_cache.find(number);
+          if (found != copy.short_cache.end()) known = &found->second;
+        } else {
+          key.assign(in, copy.source_length);
+          const auto found = copy.cache.find(key);
+          if (found != copy.cache.end()) known = &found->second;
+        }
+        if (known == nullptr) {
           State::Converted converted;
           converted.invalid_date = ConvertByValue(source, copy.index, &converted.bytes);
           std::memcpy(out, converted.bytes.data(), n);
-          if (copy.cache.size() < kCacheLimit) copy.cache.emplace(std::move(key), converted);
+          if (copy.cache.size() + copy.short_cache.size() < kCacheLimit) {
+            if (key.empty()) {
+              copy.short_cache.emplace(number, std::move(converted));
+            } else {
+              copy.cache.emplace(std::move(key), std::move(converted));
+            }
+          }
           break;
         }
-        if (found->second.invalid_date) t.engine_.ShowEngineMessage("        Invalid date       ");
-        std::memcpy(out, found->second.bytes.data(), n);
+        if (known->invalid_date) t.engine_.ShowEngineMessage("        Invalid date       ");
+        std::memcpy(out, known->bytes.data(), n);
         break;
       }
       default:  // kValue

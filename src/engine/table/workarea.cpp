@@ -878,7 +878,13 @@ bool ReleaseTableExclusive(Engine& engine, const char* operation) {
   area->held_exclusive = false;
   // Other stations may write again: nothing read ahead outlives the hold.
   area->dbf.read_ahead.Invalidate();
-  const OsError err = area->dbf.handle.ChangeShareMode(area->dbf.open_mode);
+  // The memos written meanwhile reach the disk before another station can read them.
+  OsError err = area->memo ? area->memo->handle.Flush() : kOk;
+  if (err != kOk) {
+    engine.SetIoResult(err);
+    engine.ReportError(err, "Unable to flush file [FlushFile]");
+  }
+  err = area->dbf.handle.ChangeShareMode(area->dbf.open_mode);
   if (err != kOk) {
     engine.ReportError(
         err, "Cannot re-open database sharable. " + area->dbf.file_name + " [" + operation + "]");

@@ -122,8 +122,8 @@ void IntegerFieldText(int64_t value, int length, char* out);
 // area stays a shared area (its index keeps the semaphore protocol); an exclusive area is held
 // already.
 bool HoldTableExclusive(Engine& engine);
-// Gives a held table back to shared use; false after reporting "Cannot re-open database
-// sharable. " + file + " [" + operation + "]".
+// Memo writes of a held table are flushed once, here. Gives a held table back to shared use;
+// false after reporting "Cannot re-open database sharable. " + file + " [" + operation + "]".
 bool ReleaseTableExclusive(Engine& engine, const char* operation);
 // Appends `count` records (record length bytes each, text in the engine's code page, translated
 // in place to the file's) after the last one, in one write, without index keys. The table must
