@@ -387,31 +387,51 @@ class Place {
   Place& operator=(const Place&) = delete;
 
   // Joins the line and waits until nobody it must wait for is ahead, or until `start` is
-  // kPatienceMs ago. Whether it had to wait.
-  bool WaitForTurn(uint64_t start) {
-    if (!sem_.line_usable || !Join()) return false;
+  // kPatienceMs ago. With `try_at_once`, when nobody waits at all, it first tries the region
+  // once (unless `policy` gives way now) and need not join if it gets it: true when it holds
+  // the region.
+  bool Enter(uint64_t start, GiveWayPolicy policy, bool try_at_once) {
+    if (held_ || !sem_.line_usable || !LockGuard()) return false;
+    static_assert(kReadersOffset == kWritersOffset + kPlaces);
+    Probe probe = ProbeBytes(engine_, sem_, kWritersOffset, 2 * kPlaces);
+    if (probe == Probe::kFree) {
+      if (try_at_once && !(policy == GiveWayPolicy::kAlways && GiveWay(engine_, sem_)) &&
+          LockRange(engine_, sem_.file, kRegionOffset, kRegionLength, true) == kOk) {
+        ReleaseGuard(engine_, sem_);
+        return true;
+      }
+      waited_ = true;
+      place_ = sem_.next_place;
+    } else if (probe == Probe::kHeld) {
+      probe = NextPlace(engine_, sem_, sem_.next_place, &place_);
+    }
+    held_ =
+        probe != Probe::kFailed && LockRange(engine_, sem_.file, ring_ + place_, 1, true) == kOk;
+    ReleaseGuard(engine_, sem_);
+    sem_.next_place = Wrap(place_ + 1);
+    if (!held_) {
+      sem_.line_usable = false;
+      return false;
+    }
+    if (probe == Probe::kFree) return false;  // nobody ahead
     Backoff backoff;
-    bool waited = false;
-    for (; !First() && platform::TickCountMs() - start < kPatienceMs; waited = true)
+    for (; !First() && platform::TickCountMs() - start < kPatienceMs; waited_ = true)
       backoff.Pause();
-    return waited;
+    return false;
   }
 
+  // Whether the station has had to wait so far.
+  bool waited() const { return waited_; }
+
  private:
-  bool Join() {
+  bool LockGuard() {
     const uint64_t start = platform::TickCountMs();
     Backoff backoff;
     while (!TryGuard(engine_, sem_)) {
       if (platform::TickCountMs() - start > kGuardLimitMs) return false;
       backoff.Pause();
     }
-    const Probe probe = NextPlace(engine_, sem_, sem_.next_place, &place_);
-    held_ =
-        probe != Probe::kFailed && LockRange(engine_, sem_.file, ring_ + place_, 1, true) == kOk;
-    ReleaseGuard(engine_, sem_);
-    sem_.next_place = Wrap(place_ + 1);
-    if (!held_) sem_.line_usable = false;
-    return held_;
+    return true;
   }
 
   // Whether nobody this station waits for holds a place before its own. The probe may meet
@@ -429,6 +449,7 @@ class Place {
   uint32_t ring_;
   uint32_t place_ = 0;
   bool held_ = false;
+  bool waited_ = false;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -520,9 +541,10 @@ bool IncRead(Engine& engine, AreaSemaphore& sem) {
   const SemaphoreAction action = SemaphoreAction::kIncRead;
   if (sem.holds_region) return true;
   Place place(engine, sem, false);
-  const bool waited = place.WaitForTurn(platform::TickCountMs());
-  LockRegion(engine, sem, action,
-             waited ? GiveWayPolicy::kAlways : GiveWayPolicy::kAfterFirstAttempt);
+  if (!place.Enter(platform::TickCountMs(), GiveWayPolicy::kAfterFirstAttempt, true)) {
+    LockRegion(engine, sem, action,
+               place.waited() ? GiveWayPolicy::kAlways : GiveWayPolicy::kAfterFirstAttempt);
+  }
   if (!ReadRecord(sem)) {
     UnlockRegion(engine, sem, action);
     return Fail(engine, platform::kErrDiskRead,
@@ -559,14 +581,17 @@ bool LockSemaphore(Engine& engine, AreaSemaphore& sem) {
   const uint32_t timeout = engine.State<SemaphoreSettings>().write_timeout_seconds;
   // A station counted as a reader goes before the line: every writer waits for it anyway.
   Place place(engine, sem, true);
-  if (!sem.counted_reader) place.WaitForTurn(start);
+  bool region = !sem.counted_reader && place.Enter(start, GiveWayPolicy::kAlways, true);
   // The first attempt goes at once: a semaphore nobody holds costs no wait (unless POS programs
   // are owed a turn, see GiveWay).
   Backoff backoff;
   for (bool first = true;; first = false) {
     if (!first) backoff.Pause();
-    if (!ReadRecord(sem)) continue;
-    LockRegion(engine, sem, action, GiveWayPolicy::kAlways);
+    if (!region) {
+      if (!ReadRecord(sem)) continue;
+      LockRegion(engine, sem, action, GiveWayPolicy::kAlways);
+    }
+    region = false;
     if (!ReadRecord(sem)) {
       UnlockRegion(engine, sem, action);
       return Fail(engine, platform::kErrDiskRead,
@@ -576,6 +601,8 @@ bool LockSemaphore(Engine& engine, AreaSemaphore& sem) {
     const int own_reader = sem.counted_reader ? 1 : 0;
     if (sem.record[1] - own_reader <= 0) break;
     UnlockRegion(engine, sem, action);
+    // Readers are inside: line up (if not yet), so that readers arriving now wait behind.
+    if (!sem.counted_reader) place.Enter(start, GiveWayPolicy::kAlways, false);
     if (timeout != 0 && (platform::TickCountMs() - start) / 1000 > timeout) {
       return Fail(engine, kErrSemaphore,
                   std::to_string(timeout) + " second timeout, cannot read: " + sem.name + "\r\n" +
