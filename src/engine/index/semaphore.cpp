@@ -34,8 +34,8 @@
 //
 // The POS programs are not in the line. They get the region in the moments between one of ours
 // letting go and the next taking it, and while the record counts more areas logged in than hold
-// a presence byte, our waiting stations leave the region alone for 150 ms every 2 seconds, longer
-// than a POS program waits between two attempts.
+// a presence byte, our writers and our readers that had to wait leave the region alone for
+// 150 ms every 2 seconds, longer than a POS program waits between two attempts.
 //
 // Nobody reads or writes those bytes (the file has 4) and the POS programs lock only bytes 1..4
 // of it, so they meet nothing new: their reads, writes and locks succeed and fail as before.
@@ -92,9 +92,9 @@ constexpr int kBackoffShare = 8;
 // One byte per logged-in area of ours (see above).
 constexpr uint32_t kPresenceOffset = 0x200;
 constexpr uint32_t kPresenceBytes = 256;
-// While programs other than ours are logged in, our stations that are already waiting leave the
-// region alone for this long once in every period: longer than the 100 ms between a POS
-// program's attempts, so that one of them falls into it.
+// While programs other than ours are logged in, our writers and waiting readers leave the region
+// alone for this long once in every period: longer than the 100 ms between a POS program's
+// attempts, so that one of them falls into it.
 constexpr uint64_t kGiveWayMs = 150;
 constexpr uint64_t kGiveWayPeriodMs = 2000;
 // How long a count of the programs logged in stays good.
