@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QTimer>
 #include <algorithm>
 
 #include "platform/paths.h"
@@ -76,7 +75,6 @@ void DatasetModel::OnDataEvent(dataset::DataEvent event) {
         rows_.clear();
         shown_.clear();
         active_ = -1;
-        pending_ = false;
         endResetModel();
         Q_EMIT synced(active_);
       } else if (columns_.empty()) {
@@ -88,17 +86,8 @@ void DatasetModel::OnDataEvent(dataset::DataEvent event) {
       }
       break;
     case dataset::DataEvent::kDataSetScroll:
-      Sync();
-      break;
     case dataset::DataEvent::kDataSetChange:
-      // A scroll usually follows at once and re-reads the lines; when none does, the lines
-      // are read once the operation is over.
-      if (!pending_) {
-        pending_ = true;
-        QTimer::singleShot(0, this, [this] {
-          if (pending_) Sync();
-        });
-      }
+      Sync();
       break;
     case dataset::DataEvent::kRecordChange:
     case dataset::DataEvent::kFieldChange:
@@ -149,7 +138,6 @@ DatasetModel::Line DatasetModel::MakeLine(const dataset::TTzDbf::TViewRow& row,
 }
 
 void DatasetModel::Sync() {
-  pending_ = false;
   if (!dataset_.Active()) {
     shown_.clear();
     Replace({}, -1);

@@ -17,10 +17,10 @@ namespace rotu::ui {
 // record is on `ActiveLine()`, where it stays as the dataset moves within the lines, the lines
 // following it once it moves past them.
 //
-// The model follows the dataset's data events: a scroll re-reads the lines at once, any other
-// change (a refresh, a new order, a post) once the event loop runs or `Sync` is called. Every
-// re-read comes from the file, so the grid shows what other stations have written since. Texts
-// are decoded from the table's code page; numbers show the regional decimal separator.
+// The model follows the dataset's data events: every move and change (a refresh, a new order,
+// a filter, a post) reads the lines again from the file, so the grid also shows what other
+// stations have written since. Texts are decoded from the table's code page; numbers show the
+// regional decimal separator.
 class DatasetModel : public QAbstractTableModel {
   Q_OBJECT
 
@@ -93,7 +93,6 @@ class DatasetModel : public QAbstractTableModel {
   std::vector<Shown> shown_;  // what each column shows, as of the last read
   int lines_ = 1;
   int active_ = -1;
-  bool pending_ = false;  // a change waits for the event loop
 };
 
 }  // namespace rotu::ui
