@@ -77,9 +77,10 @@ int DefaultWidth(const QFontMetrics& metrics, const dataset::TField* field, cons
         break;
     }
   }
-  const int text = metrics.averageCharWidth() * characters + 12;
+  // Digits are the widest characters codes and references hold.
+  const int text = metrics.horizontalAdvance(QLatin1Char('0')) * characters + 12;
   const int heading = metrics.horizontalAdvance(title + QStringLiteral("[]")) + 16;
-  return std::clamp(std::max(text, heading), 40, 600);
+  return std::clamp(std::max(text, heading), 40, 360);
 }
 
 }  // namespace
@@ -130,7 +131,6 @@ void TfrmVisor1::BuildWidgets() {
   connect(grid_, &DatasetGrid::activated, this, [this] { accept(); });
   layout->addWidget(grid_, 1);
 
-  auto* bottom = new QHBoxLayout;
   buscar_ = new QGroupBox(Q("  Buscar"), this);
   buscar_->setObjectName(QStringLiteral("GroupBox1"));
   auto* search_layout = new QHBoxLayout(buscar_);
@@ -142,7 +142,7 @@ void TfrmVisor1::BuildWidgets() {
   ebuscar_->installEventFilter(this);
   ebuscar_->setMinimumWidth(220);
   search_layout->addWidget(ebuscar_);
-  bottom->addWidget(buscar_, 1);
+  layout->addWidget(buscar_);
   connect(ebuscar_, &QLineEdit::textChanged, this, [this](const QString& text) {
     // Whatever way text came in (an input method, a paste), the box holds only what the search
     // column takes, in upper case.
@@ -179,6 +179,8 @@ void TfrmVisor1::BuildWidgets() {
       {&btn_salir_, "btn_salir", "Enter", "Salir y Aceptar", "aceptar", ViewerKey::kEnter},
       {&btn_escape_, "btn_escape", "Esc", "Salir y Cancelar", "cancelar", ViewerKey::kEscape},
   };
+  auto* bottom = new QHBoxLayout;
+  bottom->setSpacing(4);
   for (const Button& b : buttons) {
     QToolButton* button = MakePictureButton(this, b.name, b.caption, b.hint, b.picture);
     button->setIconSize(QSize(24, 24));
@@ -189,6 +191,8 @@ void TfrmVisor1::BuildWidgets() {
     connect(button, &QToolButton::clicked, this, [this, key] { HandleKey(key); });
     *b.slot = button;
     bottom->addWidget(button);
+    // Accepting and leaving stand apart from the moves.
+    if (b.key == ViewerKey::kF11 && b.slot == &btn_filtrado_) bottom->addStretch(1);
   }
   btn_filtrado_->hide();
   layout->addLayout(bottom);
