@@ -328,11 +328,13 @@ TEST_F(ViewerWindowTest, QuotesAndOddCharactersInTheSearchBox) {
 
 TEST_F(ViewerWindowTest, AnotherStationsChangesShowAfterF9OrAMove) {
   Open();
-  // From the end, the record found is among the lines shown, with lines below it.
-  QTest::keyClick(search, Qt::Key_End);
+  // Eight lines from the first: the record found is not among them, and comes on the first line.
+  window->grid()->model().SetLineCount(8);
+  QTest::keyClick(search, Qt::Key_Home);
   Type(search, QStringLiteral("HOTEL"));
   EXPECT_EQ(Name(), "Hotel Las Dunas");
   const int line = grid->currentIndex().row();
+  EXPECT_EQ(line, 0);
   const auto shown = [&](int below) {
     return Utf8(grid->model()->index(line + below, 0).data().toString());
   };
