@@ -17,6 +17,7 @@
 #include "shell/user_messages.h"
 #include "ui/dataset_grid.h"
 #include "ui/dataset_model.h"
+#include "ui/rec_no_label.h"
 #include "ui/table_viewer_dialog.h"
 #include "ui_fixture.h"
 
@@ -498,6 +499,33 @@ TEST_F(ViewerWindowTest, ModelHoldsTheLinesAroundTheActiveRecordAndFollowsIt) {
   table.Close();
   EXPECT_EQ(model.rowCount(), 0);
   EXPECT_EQ(model.ActiveLine(), -1);
+}
+
+TEST_F(ViewerWindowTest, RecordNumberLabelFollowsItsDataset) {
+  TRecNoLabel label;
+  EXPECT_EQ(label.text(), QStringLiteral("0 : 0"));
+  EXPECT_EQ(label.alignment() & Qt::AlignRight, Qt::AlignRight);
+  dataset::TTzDbf table(engine, "PROVEEDORES");
+  table.SetDbfFileName(data_folder + "/datos_p.dbf");
+  label.SetDataSource(&table);
+  EXPECT_EQ(label.Position(), -1);
+  EXPECT_EQ(label.text(), QStringLiteral("0 : 0"));
+  table.Open();
+  EXPECT_EQ(label.text(), QStringLiteral("1 : 6"));
+  table.Last();
+  EXPECT_EQ(label.text(), QStringLiteral("6 : 6"));
+  label.SetFormatStr("%d de %d");
+  EXPECT_EQ(label.text(), QStringLiteral("6 de 6"));
+  label.SetPosition(3);
+  EXPECT_EQ(table.RecNo(), 3);
+  EXPECT_EQ(label.Position(), 3);
+  EXPECT_EQ(label.text(), QStringLiteral("3 de 6"));
+  label.SetFormatStr("   ");
+  EXPECT_EQ(label.FormatStr(), "%d : %d");
+  table.Close();
+  EXPECT_EQ(label.text(), QStringLiteral("0 : 0"));
+  label.SetPosition(2);  // nothing to move
+  EXPECT_EQ(label.Position(), -1);
 }
 
 }  // namespace
