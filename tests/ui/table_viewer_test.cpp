@@ -502,11 +502,11 @@ TEST_F(ViewerWindowTest, ModelHoldsTheLinesAroundTheActiveRecordAndFollowsIt) {
 }
 
 TEST_F(ViewerWindowTest, RecordNumberLabelFollowsItsDataset) {
+  dataset::TTzDbf table(engine, "PROVEEDORES");
+  table.SetDbfFileName(data_folder + "/datos_p.dbf");
   TRecNoLabel label;
   EXPECT_EQ(label.text(), QStringLiteral("0 : 0"));
   EXPECT_EQ(label.alignment() & Qt::AlignRight, Qt::AlignRight);
-  dataset::TTzDbf table(engine, "PROVEEDORES");
-  table.SetDbfFileName(data_folder + "/datos_p.dbf");
   label.SetDataSource(&table);
   EXPECT_EQ(label.Position(), -1);
   EXPECT_EQ(label.text(), QStringLiteral("0 : 0"));
