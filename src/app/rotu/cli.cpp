@@ -9,12 +9,14 @@
 #include "engine/table/dates.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
+#include "shell/startup.h"
 
 namespace rotu::cli {
 namespace {
 
 constexpr const char* kUsage =
     "usage: rotu <command> ...\n"
+    "       rotu --help | --version\n"
     "\n"
     "  rotu dbf info FILE [--json]\n"
     "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted] [--order TAG] [--filter EXPRESSION]\n"
@@ -173,12 +175,7 @@ class StderrMessages : public engine::MessageService {
 
 Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   engine.SetMessageService(messages.get());
-  engine::InstallExpressionEngine(engine);
-  engine::InstallIndexEngine(engine);
-  // Date format, century and separators from the user's regional settings, as the program
-  // chooses them at start-up.
-  engine.settings.dates =
-      engine::StartupDateSettings(platform::ReadRegionalSettings(), engine.today().year);
+  shell::StartEngine(engine);
   // An engine error ends the command the way the program ends: the error text and the detail
   // (here on stderr), and the code as the exit status.
   engine.SetHaltHandler([this](uint16_t code, const std::string& text, const std::string& detail) {
@@ -186,6 +183,10 @@ Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
     std::fflush(err);
     throw Halt{ExitStatusForCode(code)};
   });
+}
+
+shell::ApplicationFolder AppFolder() {
+  return shell::FindApplicationFolder(shell::ProgramFolder());
 }
 
 int ExitStatusForCode(uint32_t code) {
@@ -196,7 +197,16 @@ int Main(const std::vector<std::string>& args, Context& context) {
   try {
     if (args.empty() || args[0] == "--help" || args[0] == "help") {
       std::fputs(kUsage, args.empty() ? context.err : context.out);
+      // Where this rotu keeps its files, on stderr: it describes this machine, not the tool.
+      const shell::ApplicationFolder app = AppFolder();
+      std::fprintf(context.err, "\napplication folder (ROTU.INI, Reportes/): %s (%s)\n",
+                   app.folder.c_str(),
+                   app.portable ? "portable: the program's folder" : "the user's own folder");
       return args.empty() ? kExitUsage : 0;
+    }
+    if (args[0] == "--version") {
+      std::fprintf(context.out, "rotu %s\n", ROTU_VERSION);
+      return 0;
     }
     for (const Command& command : kCommands) {
       if (args[0] == command.name) {
