@@ -1,9 +1,9 @@
 // Label selection benchmark: on a demo POS folder of 100,000 articles, every article with one
-// copy into the article label work table (each label appended through Insert/Post under the
-// append lock, with the work table's five index tags kept in step), and a hand-picked list of
-// 1,000 codes with two copies each; and every article with no copies (the walk alone). The work
-// is the article window's acceptance, as `rotu select` runs it; the figures are wall-clock
-// seconds, with the process's processor time beside them (a loaded machine stretches the first).
+// copy into the article label work table (filled in bulk while this station holds it, its five
+// index tags built at the end), and a hand-picked list of 1,000 codes with two copies each; and
+// every article with no copies (the walk alone). The work is the article window's acceptance,
+// as `rotu select` runs it; the figures are wall-clock seconds, with the process's processor
+// time beside them (a loaded machine stretches the first).
 // Usage: bench_select [DIR] [ARTICLES] [RUNS]
 #include <algorithm>
 #include <chrono>

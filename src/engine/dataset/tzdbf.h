@@ -558,6 +558,8 @@ class TTzDbf {
   // pending; setting it ends that.
   FieldValue& BufferValue(RecordBuffer& buffer, size_t index);
   void SetBufferValue(RecordBuffer& buffer, size_t index, FieldValue value);
+  // Every value of a buffer, made.
+  const std::vector<FieldValue>& BufferValues(RecordBuffer& buffer);
   std::string MemoTextOfBlock(int32_t block);
   // Puts a value already in the field's buffer form into the active record and the engine's
   // current record.

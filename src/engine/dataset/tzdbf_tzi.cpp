@@ -338,6 +338,12 @@ FieldValue& TTzDbf::BufferValue(RecordBuffer& buffer, size_t index) {
   return value;
 }
 
+const std::vector<FieldValue>& TTzDbf::BufferValues(RecordBuffer& buffer) {
+  for (size_t i = 0; i < buffer.values.size(); ++i)
+    BufferValue(buffer, i);
+  return buffer.values;
+}
+
 void TTzDbf::SetBufferValue(RecordBuffer& buffer, size_t index, FieldValue value) {
   if (index < buffer.pending.size()) buffer.pending[index] = 0;
   buffer.values[index] = std::move(value);
