@@ -303,6 +303,7 @@ bool PreviewWindow::Run(report::PageOutput& output, const std::vector<report::Pa
   progress.setMinimumDuration(300);
   progress.setAutoClose(false);
   progress.setAutoReset(false);
+  progress.setValue(0);  // from now on it shows when the work lasts
   const auto follow = [&](const report::PrintProgress& at) {
     if (at.counting) {
       progress.setLabelText(QStringLiteral("Preparando las páginas… %1").arg(at.total));
