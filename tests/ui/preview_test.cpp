@@ -57,22 +57,6 @@ class PreviewTest : public UiTest {
     EXPECT_TRUE(shown) << "no preview of " << layout;
   }
 
-  // Runs `act` on the modal window called `name` once it shows (other modal windows may come
-  // first).
-  void OnModal(const char* name, std::function<void(QWidget* dialog)> act) {
-    auto seen = std::make_shared<bool>(false);
-    expected_modals_.push_back(seen);
-    auto* poll = new QTimer(&watches_);
-    QObject::connect(poll, &QTimer::timeout, [poll, seen, act, name] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (modal == nullptr || modal->objectName() != QLatin1String(name)) return;
-      poll->stop();
-      *seen = true;
-      act(modal);
-    });
-    poll->start(10);
-  }
-
   // Lets the window lay out the rest of the report.
   static void WaitComplete(PreviewWindow& window) {
     for (int i = 0; i < 3000 && !window.pages().complete(); ++i)
