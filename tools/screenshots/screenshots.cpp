@@ -123,6 +123,8 @@ int main(int argc, char** argv) {
         }
         window.resize(1000, 760);
         window.show();
+        while (!window.pages().complete())
+          QApplication::processEvents();
         window.view()->SetZoom(rotu::preview::PageView::Zoom::kFitPage);
         QApplication::processEvents();
         ok &= Save(window, out, "preview_fit_page");
