@@ -70,6 +70,8 @@ void PageView::ZoomOut() {
 void PageView::UpdateFactor() {
   const int page = current_;
   if (zoom_ != Zoom::kFactor) factor_ = FitFactor(zoom_);
+  // Pages painted at another zoom are no use any more.
+  kept_.clear();
   UpdateScrollBars();
   // The same page stays at the top.
   GoToPage(page);
@@ -147,17 +149,40 @@ const QImage* PageView::PageImage(int index) {
   report::ImageOutput output(dpi);
   std::string error;
   if (!pages_.PaintPage(index, output, &error)) {
-    const QString reason = QString::fromStdString(error);
-    failed_[index] = reason;
-    if (reason != failure_) {
-      failure_ = reason;
-      Q_EMIT PaintFailed(reason);
-    }
+    Fail(index, error);
     return nullptr;
   }
   QImage image = output.TakeImage();
   image.setDevicePixelRatio(devicePixelRatioF());
   return &(kept_[index] = std::move(image));
+}
+
+bool PageView::PagesTooLarge() const {
+  const double ratio = devicePixelRatioF();
+  return PageWidth() * ratio * PageHeight() * ratio > kMaxKeptPixels;
+}
+
+QImage PageView::PagePart(int index, const QRect& window) {
+  if (failed_.count(index) > 0) return QImage();
+  const double ratio = devicePixelRatioF();
+  report::ImageOutput output(logicalDpiX() * factor_ * ratio, window);
+  std::string error;
+  if (!pages_.PaintPage(index, output, &error)) {
+    Fail(index, error);
+    return QImage();
+  }
+  QImage image = output.TakeImage();
+  image.setDevicePixelRatio(ratio);
+  return image;
+}
+
+void PageView::Fail(int index, const std::string& error) {
+  const QString reason = QString::fromStdString(error);
+  failed_[index] = reason;
+  if (reason != failure_) {
+    failure_ = reason;
+    Q_EMIT PaintFailed(reason);
+  }
 }
 
 void PageView::Forget(int keep_around) {
@@ -191,9 +216,19 @@ void PageView::paintEvent(QPaintEvent* event) {
     if (!sheet.intersects(dirty)) continue;
     painter.fillRect(sheet.translated(3, 3), QColor(0x4a, 0x50, 0x58));
     painter.fillRect(sheet, Qt::white);
-    if (const QImage* image = PageImage(index)) {
+    if (PagesTooLarge()) {
+      // Only what shows of the page, from the whole device pixel it starts on.
+      const double ratio = devicePixelRatioF();
+      const QRectF shown = sheet.intersected(QRectF(dirty));
+      const QRect window =
+          QRectF((shown.topLeft() - sheet.topLeft()) * ratio, shown.size() * ratio).toAlignedRect();
+      const QImage image = PagePart(index, window);
+      if (!image.isNull())
+        painter.drawImage(sheet.topLeft() + QPointF(window.topLeft()) / ratio, image);
+    } else if (const QImage* image = PageImage(index)) {
       painter.drawImage(sheet.topLeft(), *image);
-    } else if (const auto it = failed_.find(index); it != failed_.end()) {
+    }
+    if (const auto it = failed_.find(index); it != failed_.end()) {
       painter.setPen(QColor(0xC0, 0x00, 0x00));
       painter.drawText(sheet.adjusted(12, 12, -12, -12), Qt::AlignCenter | Qt::TextWordWrap,
                        QStringLiteral("No se puede mostrar esta página:\n") + it->second);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 #include <map>
+#include <string>
 
 #include "report/layout.h"
 
@@ -73,6 +74,12 @@ class PageView : public QAbstractScrollArea {
   void UpdateScrollBars();
   // The page's picture at the present zoom, painted now when it is not kept.
   const QImage* PageImage(int index);
+  // The part `window` (device pixels from the page's corner) of a page too large to be kept
+  // whole at the present zoom, painted now; a null image when it fails.
+  QImage PagePart(int index, const QRect& window);
+  // Whether a whole page at the present zoom is too large to keep.
+  bool PagesTooLarge() const;
+  void Fail(int index, const std::string& error);
   void Forget(int keep_around);
   // The page at the top of the view, from the scroll position.
   int PageAtTop() const;
@@ -80,6 +87,8 @@ class PageView : public QAbstractScrollArea {
 
   static constexpr int kGap = 12;
   static constexpr int kKeep = 6;
+  // Larger pages (at 800 % an A4 page has 57 million) are painted a screen at a time.
+  static constexpr double kMaxKeptPixels = 16.0 * 1024 * 1024;
 
   report::ReportPages& pages_;
   report::PageSetup page_;

@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -355,13 +356,15 @@ std::string PngPageName(int number, const std::string& prefix) {
 QPainter* ImageOutput::BeginPage(const PageSetup& page, std::string* error) {
   const double width = std::round(page.width / kMmPerInch * dpi_);
   const double height = std::round(page.height / kMmPerInch * dpi_);
-  if (width < 1 || height < 1 || width * height > kMaxPagePixels) {
+  if (width < 1 || height < 1 || (window_.isNull() && width * height > kMaxPagePixels)) {
     *error = "a page of " + std::to_string(static_cast<long long>(width)) + " x " +
              std::to_string(static_cast<long long>(height)) +
              " pixels is too large for an image; choose fewer dots per inch";
     return nullptr;
   }
-  image_ = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+  const QRect page_rect(0, 0, static_cast<int>(width), static_cast<int>(height));
+  const QRect part = window_.isNull() ? page_rect : window_.intersected(page_rect);
+  image_ = QImage(std::max(part.width(), 1), std::max(part.height(), 1), QImage::Format_RGB32);
   if (image_.isNull()) {
     *error = "out of memory for a page image";
     return nullptr;
@@ -371,6 +374,7 @@ QPainter* ImageOutput::BeginPage(const PageSetup& page, std::string* error) {
   image_.setDotsPerMeterX(dots_per_metre);
   image_.setDotsPerMeterY(dots_per_metre);
   painter_.begin(&image_);
+  painter_.translate(-part.topLeft());
   return &painter_;
 }
 

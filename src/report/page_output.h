@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 
 #include <memory>
 #include <string>
@@ -44,10 +45,12 @@ std::unique_ptr<PageOutput> MakePngOutput(const std::string& folder, int dpi,
 // The file name of page `number` (from 1) of a PNG output.
 std::string PngPageName(int number, const std::string& prefix = "page-");
 
-// The page last painted, as an image of `dpi` pixels per inch on a white background.
+// The page last painted, as an image of `dpi` pixels per inch on a white background: the whole
+// page, or only the part of it inside `window` (pixels from the page's top left corner), so that
+// a page seen closely up costs no more memory than the screen it fills.
 class ImageOutput : public PageOutput {
  public:
-  explicit ImageOutput(double dpi) : dpi_(dpi) {}
+  explicit ImageOutput(double dpi, const QRect& window = QRect()) : dpi_(dpi), window_(window) {}
   QPainter* BeginPage(const PageSetup& page, std::string* error) override;
   bool EndPage(std::string* error) override;
   bool Finish(std::string*) override { return true; }
@@ -59,6 +62,7 @@ class ImageOutput : public PageOutput {
 
  private:
   double dpi_;
+  QRect window_;
   QImage image_;
   QPainter painter_;
   int pages_ = 0;

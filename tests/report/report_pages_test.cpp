@@ -104,6 +104,30 @@ TEST_F(PagedReportTest, PagesOutOfOrderFollowTheIndexOrderAndTheFilter) {
   EXPECT_TRUE(pages.complete());
 }
 
+// A page seen close up is painted a part at a time: each part as that part of the whole page.
+TEST_F(PagedReportTest, APartOfAPageIsThatPartOfTheWholePage) {
+  MemoryRegistry tables;
+  tables.Add("TB_ARTICULOS",
+             std::make_unique<testing::MemorySource>(
+                 std::vector<FieldInfo>{{"CODIGO", 'N', 6, 0}, {"NOMBRE", 'C', 20, 0}},
+                 std::vector<std::vector<FieldValue>>{
+                     {FieldValue::Number(7), FieldValue::Text("Aceite")},
+                     {FieldValue::Number(8), FieldValue::Text("Queso")}}));
+  ReportPages pages(NameLabels(), tables, RenderOptions{});
+  std::string error;
+  ASSERT_TRUE(pages.Open(&error)) << error;
+  ImageOutput whole(300);
+  ASSERT_TRUE(pages.PaintPage(0, whole, &error)) << error;
+  for (const QRect window : {QRect(0, 0, 200, 100), QRect(180, 60, 300, 250),
+                             QRect(1000, 600, 500, 500)}) {  // past the page's corner
+    ImageOutput part(300, window);
+    ASSERT_TRUE(pages.PaintPage(0, part, &error)) << error;
+    const QRect inside = window.intersected(whole.image().rect());
+    EXPECT_EQ(part.image().size(), inside.size());
+    EXPECT_TRUE(part.image() == whole.image().copy(inside)) << window.x() << "," << window.y();
+  }
+}
+
 // The output of a run, and whether it finished.
 class CountingOutput : public ImagePages {
  public:

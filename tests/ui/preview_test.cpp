@@ -168,6 +168,19 @@ TEST_F(PreviewTest, NavigationAndZoomByKeysAndButtons) {
           << zoom.what;
     }
 
+    // Close up, a page is painted a screen at a time and none is kept whole.
+    for (int i = 0; i < 12; ++i)
+      view->ZoomIn();
+    EXPECT_DOUBLE_EQ(view->factor(), 8.0);
+    const QImage close_up = view->viewport()->grab().toImage();
+    EXPECT_EQ(view->kept_pages(), 0);
+    int ink = 0;
+    for (int y = 0; y < close_up.height(); y += 2) {
+      for (int x = 0; x < close_up.width(); x += 2)
+        ink += qGray(close_up.pixel(x, y)) < 60 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 100) << "nothing painted close up";
+
     // Esc closes the window.
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
