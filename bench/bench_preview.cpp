@@ -6,7 +6,7 @@
 // list does:
 //   - from asking for the preview to the first page painted;
 //   - right away, page 400 (the page box): the pages before it are laid out first;
-//   - until the page count is complete;
+//   - until the page count is complete; then page 300;
 //   - then from page 100 the next 30 pages one at a time, each painted: median and slowest;
 //   - the resident memory then, and the process's peak.
 // Then, when it runs as root, it prints every page to the PDF printer of a CUPS server of its
@@ -31,6 +31,7 @@
 #include "print/private_cups.h"
 #include "report/page_output.h"
 #include "report/printing.h"
+#include "report/renderer.h"
 #include "shell/pos_tables.h"
 #include "shell/startup.h"
 #include "table_gen.h"
@@ -64,6 +65,8 @@ double Median(std::vector<double> values) {
 struct Run {
   double first_page = 0;
   double page_400 = 0;
+  double page_300 = 0;
+  double count_all = 0;
   double complete = 0;
   double next_median = 0;
   double next_slowest = 0;
@@ -126,6 +129,21 @@ int main(int argc, char** argv) {
       while (!window.pages().complete())
         QApplication::processEvents();
       run.complete = clock.nsecsElapsed() / 1e6;
+      clock.restart();
+      view->GoToPage(299);
+      view->viewport()->repaint();
+      run.page_300 = clock.nsecsElapsed() / 1e6;
+      // The whole count again, alone.
+      {
+        report::ReportPages all(job.layout, *job.tables, job.options);
+        std::string error;
+        clock.restart();
+        if (all.Open(&error)) {
+          while (!all.complete() && all.LayOut(50, &error)) {
+          }
+        }
+        run.count_all = clock.nsecsElapsed() / 1e6;
+      }
       std::vector<double> next;
       view->GoToPage(99);
       for (int i = 0; i < 30; ++i) {
@@ -148,20 +166,26 @@ int main(int argc, char** argv) {
     results.push_back(run);
     std::printf(
         "run %d: %ld labels, %d pages; first page %.0f ms, page 400 %.0f ms, count complete "
-        "%.0f ms later, next page %.1f ms (slowest %.1f); resident %.1f MB\n",
-        n + 1, run.labels, run.pages, run.first_page, run.page_400, run.complete, run.next_median,
-        run.next_slowest, run.resident_kb / 1024.0);
+        "%.0f ms later, then page 300 %.1f ms, next page %.1f ms (slowest %.1f); counting "
+        "every page alone %.0f ms; resident %.1f MB\n",
+        n + 1, run.labels, run.pages, run.first_page, run.page_400, run.complete, run.page_300,
+        run.next_median, run.next_slowest, run.count_all, run.resident_kb / 1024.0);
   }
   std::vector<double> first;
   std::vector<double> p400;
+  std::vector<double> again;
   std::vector<double> next;
   for (const Run& r : results) {
     first.push_back(r.first_page);
     p400.push_back(r.page_400);
+    again.push_back(r.page_300);
     next.push_back(r.next_median);
   }
-  std::printf("median of %d: first page %.0f ms, page 400 %.0f ms, next page %.1f ms; peak %.1f MB\n",
-              runs, Median(first), Median(p400), Median(next), PeakKb() / 1024.0);
+  std::printf(
+      "median of %d: first page %.0f ms, page 400 %.0f ms, page 300 once counted %.1f ms, next "
+      "page %.1f ms; "
+      "peak %.1f MB\n",
+      runs, Median(first), Median(p400), Median(again), Median(next), PeakKb() / 1024.0);
 
   if (!have_cups) {
     std::printf("printing skipped: %s\n", no_cups.c_str());
@@ -187,10 +211,11 @@ int main(int argc, char** argv) {
     const double handed = clock.nsecsElapsed() / 1e9;
     const std::vector<std::string> out = cups.WaitForOutput(1, 1200);
     const double done = clock.nsecsElapsed() / 1e9;
-    std::printf("printed %d pages: job handed to CUPS after %.2f s, the printer's PDF out after "
-                "%.2f s (%.1f MB)\n",
-                output->pages(), handed, done,
-                out.empty() ? 0.0 : static_cast<double>(fs::file_size(out.front())) / 1048576.0);
+    std::printf(
+        "printed %d pages: job handed to CUPS after %.2f s, the printer's PDF out after "
+        "%.2f s (%.1f MB)\n",
+        output->pages(), handed, done,
+        out.empty() ? 0.0 : static_cast<double>(fs::file_size(out.front())) / 1048576.0);
   };
   menu.designer().PreviewReport(layout);
   return 0;
