@@ -23,26 +23,23 @@
 namespace rotu::cli {
 namespace {
 
-// The folder the program runs from: sample layouts are installed in "Reportes" beside it.
-std::string ProgramFolder() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  return platform::DirName(std::string(buffer, static_cast<size_t>(n)));
-}
-
 bool Exists(const std::string& path) {
   return access(path.c_str(), F_OK) == 0;
 }
 
-// A layout given by path, or by name alone from the "Reportes" folder beside the program.
+// A layout given by path, or by name alone from the application folder's "Reportes" (a
+// user's folder is seeded from the installed sample layouts first, so that rewriting a layout
+// never touches the installed ones).
 std::string FindLayout(const std::string& given) {
   if (Exists(given) || given.find('/') != std::string::npos) {
     return platform::ResolveExistingPath(given);
   }
-  const std::string installed =
-      platform::ResolveExistingPath(platform::JoinPath(ProgramFolder() + "/Reportes", given));
-  return Exists(installed) ? installed : given;
+  const shell::ApplicationFolder app = AppFolder();
+  std::string error;
+  shell::PrepareApplicationFolder(app, &error);
+  const std::string mine =
+      platform::ResolveExistingPath(platform::JoinPath(app.folder + "Reportes", given));
+  return Exists(mine) ? mine : given;
 }
 
 // The linked table as the main window knows it (`tabla_actual`).

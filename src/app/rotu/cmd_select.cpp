@@ -13,13 +13,6 @@
 namespace rotu::cli {
 namespace {
 
-// The program's own folder (the scanner file and the layouts live beside the program).
-std::string ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("./") : exe.parent_path().string() + "/";
-}
-
 int ModeIndex(const std::string& name, const std::vector<std::string>& names) {
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == name) return static_cast<int>(i);
@@ -89,7 +82,7 @@ int SelectArticles(Context& context, const Args& args) {
   int stock = selection::kAllStock;
   if (const auto s = args.Option("stock")) stock = ModeIndex(*s, {"all", "positive", "below-min"});
 
-  shell::MainWindow main(context.engine, ProgramFolder());
+  shell::MainWindow main(context.engine, AppFolder().folder);
   if (!Link(main, *folder, 1)) return 1;
   selection::ArticleSelection window(main);
   if (!window.FormCreate()) return 1;
@@ -121,7 +114,7 @@ int SelectParty(Context& context, const Args& args, selection::Party party) {
   const std::string to = Bound(context, args, "to", max_length);
   const std::string cantidad = Copies(args);
 
-  shell::MainWindow main(context.engine, ProgramFolder());
+  shell::MainWindow main(context.engine, AppFolder().folder);
   if (!Link(main, *folder, party == selection::Party::kCustomers ? 2 : 3)) return 1;
   selection::PartySelection window(main, party);
   if (!window.FormCreate()) return 1;
