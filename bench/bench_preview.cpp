@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,15 +40,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace rotu;
-
-long ResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
-}
 
 long PeakKb() {
   rusage usage{};
@@ -156,7 +146,7 @@ int main(int argc, char** argv) {
       run.next_slowest = *std::max_element(next.begin(), next.end());
       run.pages = window.pages().page_count();
       run.labels = static_cast<long>(window.pages().labels());
-      run.resident_kb = ResidentKb();
+      run.resident_kb = bench::ResidentKb();
     };
     clock.start();
     if (!menu.designer().PreviewReport(layout) || run.pages == 0) {

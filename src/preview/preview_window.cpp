@@ -125,7 +125,7 @@ void PreviewWindow::BuildWidgets() {
       ToolButton(this, "btn_png", "PN&G", "Exportar las páginas del reporte a imágenes PNG", "png");
   QToolButton* first =
       ToolButton(this, "btn_primera", "", "Primera página (Ctrl+Inicio)", "primera");
-  QToolButton* prior = ToolButton(this, "btn_anterior", "", "Página anterior (Re Pág)", "anterior");
+  QToolButton* prior = ToolButton(this, "btn_anterior", "", "Página anterior (Re Pág)", "pagina_anterior");
   page_number_ = new QSpinBox(this);
   page_number_->setObjectName(QStringLiteral("pagina"));
   page_number_->setAccessibleName(QStringLiteral("Página"));
@@ -141,7 +141,7 @@ void PreviewWindow::BuildWidgets() {
   page_count_->setObjectName(QStringLiteral("lb_paginas"));
   page_count_->setMinimumWidth(90);
   QToolButton* next =
-      ToolButton(this, "btn_siguiente", "", "Página siguiente (Av Pág)", "siguiente");
+      ToolButton(this, "btn_siguiente", "", "Página siguiente (Av Pág)", "pagina_siguiente");
   QToolButton* last = ToolButton(this, "btn_ultima", "", "Última página (Ctrl+Fin)", "ultima");
   QToolButton* fit_page =
       ToolButton(this, "btn_pagina_completa", "", "Ver la página completa", "pagina_completa");
