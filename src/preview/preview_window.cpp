@@ -125,7 +125,8 @@ void PreviewWindow::BuildWidgets() {
       ToolButton(this, "btn_png", "PN&G", "Exportar las páginas del reporte a imágenes PNG", "png");
   QToolButton* first =
       ToolButton(this, "btn_primera", "", "Primera página (Ctrl+Inicio)", "primera");
-  QToolButton* prior = ToolButton(this, "btn_anterior", "", "Página anterior (Re Pág)", "pagina_anterior");
+  QToolButton* prior =
+      ToolButton(this, "btn_anterior", "", "Página anterior (Re Pág)", "pagina_anterior");
   page_number_ = new QSpinBox(this);
   page_number_->setObjectName(QStringLiteral("pagina"));
   page_number_->setAccessibleName(QStringLiteral("Página"));
