@@ -5,15 +5,19 @@
 
 namespace rotu::platform {
 
-// Blanks and tabs removed from both ends (or the right end only).
-inline std::string Trim(std::string_view s) {
+// Blanks and tabs removed from both ends (or the right end only); TrimView without a copy.
+inline std::string_view TrimView(std::string_view s) {
   size_t start = 0;
   size_t end = s.size();
   while (start < end && (s[start] == ' ' || s[start] == '\t'))
     ++start;
   while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t'))
     --end;
-  return std::string(s.substr(start, end - start));
+  return s.substr(start, end - start);
+}
+
+inline std::string Trim(std::string_view s) {
+  return std::string(TrimView(s));
 }
 
 inline std::string TrimRight(std::string_view s) {

@@ -301,7 +301,7 @@ void TTzBulkAppend::AppendCopyOf(TTzDbf& source) {
         std::memcpy(out, in, n);
         continue;
       }
-      const std::string text = platform::Trim(std::string_view(in, n));
+      const std::string_view text = platform::TrimView(std::string_view(in, n));
       if (kind == Kind::kInteger) {
         engine::IntegerFieldText(engine::LeadingInt32(text), static_cast<int>(n), out);
         continue;

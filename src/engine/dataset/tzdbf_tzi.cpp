@@ -322,9 +322,10 @@ FieldValue& TTzDbf::BufferValue(RecordBuffer& buffer, size_t index) {
     }
     case 'N':
     case 'F':
-      value = p.decimals > 0 ? FieldValue::Double(platform::RoundToDecimals(
-                                   platform::LeadingNumber(Trim(stored)), p.decimals))
-                             : FieldValue::Integer(engine::LeadingInt32(Trim(stored)));
+      value = p.decimals > 0
+                  ? FieldValue::Double(platform::RoundToDecimals(
+                        platform::LeadingNumber(platform::TrimView(stored)), p.decimals))
+                  : FieldValue::Integer(engine::LeadingInt32(platform::TrimView(stored)));
       break;
     case 'L': {
       const char c = stored.empty() ? ' ' : stored[0];
@@ -332,7 +333,7 @@ FieldValue& TTzDbf::BufferValue(RecordBuffer& buffer, size_t index) {
       break;
     }
     default:  // M: the memo block number
-      value = FieldValue::Integer(engine::LeadingInt32(Trim(stored)));
+      value = FieldValue::Integer(engine::LeadingInt32(platform::TrimView(stored)));
       break;
   }
   return value;

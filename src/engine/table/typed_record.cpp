@@ -3,22 +3,9 @@
 #include <algorithm>
 
 #include "platform/number_text.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
-namespace {
-
-// Blanks and tabs removed from both ends, as platform::Trim does, without a copy.
-std::string_view TrimView(std::string_view s) {
-  size_t start = 0;
-  size_t end = s.size();
-  while (start < end && (s[start] == ' ' || s[start] == '\t'))
-    ++start;
-  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t'))
-    --end;
-  return s.substr(start, end - start);
-}
-
-}  // namespace
 
 int32_t LeadingInt32(std::string_view text) {
   size_t i = 0;
@@ -101,10 +88,10 @@ void TypedRecord::Decode(int n) const {
     case 'N':
     case 'F':
       if (f.decimals > 0) {
-        const double value = platform::LeadingNumber(TrimView(raw));
+        const double value = platform::LeadingNumber(platform::TrimView(raw));
         std::memcpy(p, &value, sizeof value);
       } else {
-        const int32_t value = LeadingInt32(TrimView(raw));
+        const int32_t value = LeadingInt32(platform::TrimView(raw));
         std::memcpy(p, &value, sizeof value);
       }
       break;
@@ -114,7 +101,7 @@ void TypedRecord::Decode(int n) const {
       break;
     }
     default: {  // M
-      const int32_t value = LeadingInt32(TrimView(raw));
+      const int32_t value = LeadingInt32(platform::TrimView(raw));
       std::memcpy(p, &value, sizeof value);
       break;
     }
