@@ -208,7 +208,9 @@ TEST_F(RotuCliTest, LockHeldByAnotherStation) {
   EXPECT_EQ(Rotu({"dbf", "recall", table, "--recno", "1"}).err, "Lock failed [Restore]\n");
   EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3"}).status, 0);  // other range
   EXPECT_EQ(Rotu({"dbf", "zap", table}).status, 1);  // the table is open elsewhere
-  std::system(("pkill -f '" + command + "'").c_str());
+  // The holder ends one way or another; pclose waits for it.
+  const int stopped = std::system(("pkill -f '" + command + "'").c_str());
+  static_cast<void>(stopped);
   ::pclose(other);
   const auto after = rotu::testing::ReadAll(table);
   EXPECT_EQ(std::vector<uint8_t>(after.begin() + 193, after.begin() + 193 + 36),
