@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "selection/label_progress.h"
 #include "selection/range_filter.h"
+#include "shell/search_component.h"
 
 namespace rotu::shell {
 class MainWindow;
@@ -19,6 +21,12 @@ inline constexpr std::string_view kArticlesOpenError =
     "Se ha producido un Error al abrir la tabla de artículos.";
 inline constexpr std::string_view kScannerQuestion =
     "Procedemos a la lectura de Datos de RECOGEDOR? ";
+inline constexpr std::string_view kEmptyArticlesTitle = "Tabla de Articulos Vacia :";
+inline constexpr std::string_view kNothingToSearch = "No hay registros que buscar.";
+
+// The columns the search buttons show in a range mode (0 to 3): the mode's own key first, then
+// the other three, each with its caption, type and tag; widths left to the viewer.
+shell::SearchColumns ArticleSearchColumns(int mode);
 
 // The most characters the bound edits take in a range mode (0 to 3).
 int ArticleEditMaxLength(int mode);
@@ -65,6 +73,17 @@ class ArticleSelection {
   // a scanner import); empty when the logic moved none.
   std::string focused;
 
+  // --- The search buttons (modes 0 to 3) ------------------------------------------------------
+  // The search component, on the article file of the data folder; the program's windows make
+  // it show its viewer (ui::UseViewerWindow).
+  shell::TFBusca1 FBusca1;
+  // The search for the lower bound (SpeedButton1) and the upper bound (SpeedButton2): the
+  // chosen article's key of the current mode goes into the edit. False, with the edit as it
+  // was, when the search was cancelled or refused ("Tabla de Articulos Vacia :" for an empty
+  // article file).
+  bool SpeedButton1Click() { return SearchBound(&edit1); }
+  bool SpeedButton2Click() { return SearchBound(&edit2); }
+
   // --- The hand-picked list (mode 4) ----------------------------------------------------------
   // Article codes as text, in insertion order or, while Ordenado is checked, sorted as text (10
   // before 9). Entries may repeat (the scanner import adds one per scanned unit).
@@ -109,11 +128,15 @@ class ArticleSelection {
   bool BitBtn7Click();
   // "&Cancelar": closes TB_REPORTES_ART (its labels are lost: the next open re-creates it).
   void BitBtn8Click();
+  // Told while "&Aceptar" fills the work table, after each article's labels (the window shows
+  // it and keeps painting).
+  LabelProgressCallback progress;
 
  private:
   dataset::TTzDbf& articulos() const;
   dataset::TTzDbf& referencias() const;
   dataset::TTzDbf& reportes() const;
+  bool SearchBound(std::string* edit);
   // The labels for the current article.
   int CopiesOfCurrent(int cantidad_value) const;
   // Empties and fills TB_REPORTES_ART; false when a label could not be posted.
