@@ -102,7 +102,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreDisabledAndSaySo) {
     const char* button;
     bool available;
   };
-  // The designer and the preview come with later versions.
+  // The designer comes with a later version.
   for (const Case c : {Case{"bsSkinButton2", true}, Case{"bsSkinButton1", true},
                        Case{"BitBtn5", true}, Case{"BitBtn1", menu->designer().CanEdit()},
                        Case{"BitBtn4", menu->designer().CanPreview()}, Case{"bitbtn6", true}}) {
