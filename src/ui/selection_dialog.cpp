@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QWindow>
 
 #include "engine/table/engine.h"
 #include "engine/table/messages.h"
@@ -27,7 +28,7 @@
 namespace rotu::ui {
 namespace {
 
-// The input a user gives: none reaches the program's windows while a work table fills.
+// The input a user gives: none reaches the window while its work table fills.
 bool IsUserInput(QEvent::Type type) {
   switch (type) {
     case QEvent::MouseButtonPress:
@@ -277,8 +278,16 @@ void SelectionDialog::reject() {
 }
 
 bool SelectionDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (filling_ && IsUserInput(event->type())) return true;
+  if (filling_ && IsUserInput(event->type()) && IsInThisWindow(watched)) return true;
   return QDialog::eventFilter(watched, event);
+}
+
+bool SelectionDialog::IsInThisWindow(const QObject* object) const {
+  // Input reaches a window's screen surface first, then its widgets. A message box the filling
+  // shows (a refused range, a lock another station holds) is a window of its own and takes its
+  // input; the windows under this one are blocked by its modality anyway.
+  if (object->isWidgetType()) return static_cast<const QWidget*>(object)->window() == this;
+  return object == windowHandle();
 }
 
 }  // namespace rotu::ui

@@ -91,6 +91,8 @@ class SelectionDialog : public QDialog {
 
  private:
   void ShowProgress(const selection::LabelProgress& progress);
+  // Whether `object` is this window or one of its widgets.
+  bool IsInThisWindow(const QObject* object) const;
 
   bool filling_ = false;
   QElapsedTimer fill_clock_;

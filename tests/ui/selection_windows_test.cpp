@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -531,6 +532,63 @@ TEST_F(SelectionWindowTest, AnotherStationHoldingTheWorkTableLosesNothing) {
   EXPECT_EQ(messages.shown, std::vector<std::string>{"info: Lock failed [Insert]"});
   EXPECT_EQ(Table(shell::kCustomerLabels).RecordCount(), 4);
   EXPECT_EQ(halted_with, 0);
+}
+
+TEST_F(SelectionWindowTest, AMessageBoxDuringTheAcceptanceTakesItsAnswer) {
+  // The program's own boxes: a box that "&Aceptar" shows (a refused range; a lock another
+  // station holds while the labels are appended) takes the key that closes it, and the window
+  // takes input again afterwards.
+  WindowMessageService boxes(engine);
+  engine.SetMessageService(&boxes);
+  struct Restore {
+    engine::Engine& engine;
+    engine::MessageService* service;
+    ~Restore() { engine.SetMessageService(service); }
+  } restore{engine, &messages};
+  {
+    TFCLI first(State(), menu.get());
+    first.show();
+    QTest::mouseClick(Find<QPushButton>(&first, "BitBtn7"), Qt::LeftButton);
+    ASSERT_TRUE(Table(shell::kCustomerLabels).Active());
+  }
+  engine::testing::Station holder;
+  ASSERT_EQ(holder.Do("use " + data_folder + "/repor_cli.dbf"), "ok");
+  ASSERT_EQ(holder.Do("alock"), "ok");
+  TFARTI articles(State(), menu.get());
+  TFCLI customers(State(), menu.get());
+  const struct {
+    SelectionDialog* window;
+    int mode;
+    const char* edit1;
+    const char* edit2;
+    const char* box;
+  } cases[] = {
+      {&articles, 1, "M", "C", "El Artículo Inicial no puede ser mayor que el Final"},
+      {&customers, 0, "", "", "Lock failed [Insert]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    c.window->show();
+    ClickItem(c.window, "seleccion_" + std::to_string(c.mode));
+    auto* edit1 = Find<QLineEdit>(c.window, "edit1");
+    edit1->setText(QLatin1String(c.edit1));
+    Find<QLineEdit>(c.window, "edit2")->setText(QLatin1String(c.edit2));
+    QString shown;
+    OnNextModal([&](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      shown = box->text();
+      QTest::keyClick(box, Qt::Key_Return);
+      EXPECT_FALSE(box->isVisible()) << "the box did not take its key";
+    });
+    QTest::mouseClick(Find<QPushButton>(c.window, "BitBtn7"), Qt::LeftButton);
+    EXPECT_EQ(Utf8(shown), c.box);
+    EXPECT_TRUE(c.window->isVisible());
+    EXPECT_FALSE(c.window->filling());
+    // Input reaches the window again.
+    QTest::keyClicks(edit1, QStringLiteral("7"));
+    EXPECT_TRUE(edit1->text().endsWith(u'7'));
+  }
 }
 
 // From the main window's "&Filtro" to a sheet of labels: the articles with codes 5 to 12, two
