@@ -207,25 +207,32 @@ void ArticleSelection::pn_seleccionadosClick(size_t index) {
 }
 
 void ArticleSelection::b_codigoChange(const std::string& text) {
+  search_found_ = false;
   TTzDbf& refs = referencias();
   refs.SetOrderToTag("Datos_4");
   refs.First();
-  if (!platform::Trim(text).empty()) {
-    refs.Locate("Codigo", dataset::FieldValue::Text(shell::ToAnsi(main_.engine(), text)));
-  }
+  search_found_ =
+      platform::Trim(text).empty() ||
+      refs.Locate("Codigo", dataset::FieldValue::Text(shell::ToAnsi(main_.engine(), text)));
 }
 
 void ArticleSelection::b_referenciaChange(const std::string& text) {
+  search_found_ = false;
   TTzDbf& refs = referencias();
   refs.SetOrderToTag("Datos_2");
   refs.First();
-  if (!platform::Trim(text).empty()) refs.Find(shell::ToAnsi(main_.engine(), text));
+  search_found_ = platform::Trim(text).empty() || refs.Find(shell::ToAnsi(main_.engine(), text));
 }
 
 bool ArticleSelection::AddCurrentReference() {
   TTzDbf& refs = referencias();
   if (!refs.Active() || refs.IsEmpty()) return false;
   return AddCode(shell::FromAnsi(main_.engine(), refs.FieldByName("CODIGO").AsString()));
+}
+
+bool ArticleSelection::AddFoundReference() {
+  // A code or reference nobody has would otherwise add the article of the grid's first row.
+  return search_found_ && AddCurrentReference();
 }
 
 // --- The scanner collector -----------------------------------------------------------------------

@@ -97,9 +97,16 @@ class ArticleSelection {
   // A change of the reference search edit: TB_REFERENCIAS in reference order on its first row,
   // then on the first reference that begins with the text, when there is one.
   void b_referenciaChange(const std::string& text);
-  // Enter in a search edit or a click on the grid: adds the article code of TB_REFERENCIAS's
-  // current row unless the list already holds it. False when nothing was added.
+  // Whether the last change of a search edit found its text (an empty text finds the first
+  // row). A text that finds nothing leaves the grid on its first row, which is not the article
+  // typed.
+  bool search_found() const { return search_found_; }
+  // A click on the grid: adds the article code of TB_REFERENCIAS's current row unless the list
+  // already holds it. False when nothing was added.
   bool AddCurrentReference();
+  // Enter in a search edit: adds the article found as AddCurrentReference does; nothing when
+  // the text typed found nothing. False when nothing was added.
+  bool AddFoundReference();
   // Adds a code unless the list already holds it (the code as an integer in decimal when it is
   // one). False when nothing was added.
   bool AddCode(const std::string& code);
@@ -146,6 +153,7 @@ class ArticleSelection {
   int seleccion_ = kByCode;
   std::vector<std::string> pn_seleccionados_;
   bool ordenado_ = false;
+  bool search_found_ = true;
 };
 
 }  // namespace rotu::selection

@@ -1,5 +1,6 @@
 #include "ui/article_selection_dialog.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFocusEvent>
@@ -315,9 +316,18 @@ bool TFARTI::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   auto* key = static_cast<QKeyEvent*>(event);
   if (search_edit && IsEnter(key)) {
+    auto* edit = static_cast<QLineEdit*>(watched);
+    if (!logic_.search_found()) {
+      // Nothing has that code or reference: nothing is added, and the text stays to be put
+      // right.
+      QApplication::beep();
+      edit->selectAll();
+      return true;
+    }
     // Enter adds the article found and keeps the focus in the emptied edit.
-    AddCurrent();
-    static_cast<QLineEdit*>(watched)->clear();
+    Guarded(engine_, [this] { logic_.AddFoundReference(); });
+    ShowList();
+    edit->clear();
     return true;
   }
   if (watched == DBGrid1_->view() && (IsEnter(key) || key->key() == Qt::Key_Space)) {

@@ -204,10 +204,25 @@ TEST_F(ArticleSelectionTest, HandPickedList) {
   EXPECT_FALSE(w.pn_datos_visible);
   EXPECT_FALSE(w.Seleccion2_visible);
 
+  // A code or a reference nobody has adds nothing (the grid stays on its first row, which is
+  // another article).
+  const std::pair<void (ArticleSelection::*)(const std::string&), const char*> unknown[] = {
+      {&ArticleSelection::b_codigoChange, "77"},
+      {&ArticleSelection::b_codigoChange, "100"},
+      {&ArticleSelection::b_referenciaChange, "8499"},
+  };
+  for (const auto& [change, text] : unknown) {
+    SCOPED_TRACE(text);
+    (w.*change)(text);
+    EXPECT_FALSE(w.search_found());
+    EXPECT_FALSE(w.AddFoundReference());
+  }
+  EXPECT_TRUE(w.pn_seleccionados().empty());
+
   // By code and by reference, each article once.
   w.b_codigoChange("10");
-  EXPECT_TRUE(w.AddCurrentReference());
-  EXPECT_FALSE(w.AddCurrentReference());
+  EXPECT_TRUE(w.AddFoundReference());
+  EXPECT_FALSE(w.AddFoundReference());
   w.b_referenciaChange("84100000000");  // the first reference that begins so
   EXPECT_TRUE(w.AddCurrentReference());
   w.b_referenciaChange("8410000000097");

@@ -313,6 +313,12 @@ TEST_F(SelectionWindowTest, TheHandPickedListByKeysAndClicks) {
   QTest::keyClicks(b_referencia, QString::fromStdString(ReferenceOf(10)));
   QTest::keyClick(b_referencia, Qt::Key_Return);
   EXPECT_EQ(Entries(&window), (std::vector<std::string>{"9", "12", "10"}));
+  // A code nobody has: nothing added, the code left to be put right.
+  b_codigo->setFocus();
+  QTest::keyClicks(b_codigo, QStringLiteral("999"));
+  QTest::keyClick(b_codigo, Qt::Key_Return);
+  EXPECT_EQ(Utf8(b_codigo->text()), "999");
+  EXPECT_EQ(Entries(&window), (std::vector<std::string>{"9", "12", "10"}));
 
   // A click on a line of the grid adds its article, once.
   QTableView* grid = window.grid()->view();
