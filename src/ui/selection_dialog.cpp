@@ -133,7 +133,8 @@ QFrame* SelectionDialog::MakeRangePanel(QWidget* parent) {
 QSpinBox* SelectionDialog::MakeCantidad(QWidget* parent) {
   auto* cantidad = new QSpinBox(parent);
   cantidad->setObjectName(QStringLiteral("cantidad"));
-  cantidad->setRange(1, 999);
+  // 0 is a count too: the acceptance then copies no labels.
+  cantidad->setRange(0, 999);
   cantidad->setValue(1);
   cantidad->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
   // Three digits at most, typed or pasted.

@@ -53,7 +53,7 @@ class SelectionDialog : public QDialog {
   // The range panel (pn_datos): "Desde..:" edit1 and SpeedButton1, "Hasta...:" edit2 and
   // SpeedButton2.
   QFrame* MakeRangePanel(QWidget* parent);
-  // The label count spin edit (1 to 999, three digits at most).
+  // The label count spin edit (0 to 999, initially 1, three digits at most).
   QSpinBox* MakeCantidad(QWidget* parent);
   // The row of the label count: `controls` (the count and its label), in whose place the
   // progress bar and the count of labels show while a filling takes a while.

@@ -159,6 +159,15 @@ TEST_F(SelectionWindowTest, EditsTakeOnlyWhatTheirRulesAllow) {
     QTest::keyClicks(edit, QLatin1String(c.typed));
     EXPECT_EQ(Utf8(edit->text()), c.kept);
   }
+  // A count of 0 is a count: the acceptance copies no labels and completes.
+  ClickItem(&window, "seleccion_0");
+  auto* cantidad = Find<QSpinBox>(&window, "cantidad")->findChild<QLineEdit*>();
+  cantidad->selectAll();
+  QTest::keyClicks(cantidad, QStringLiteral("0"));
+  QTest::mouseClick(Find<QPushButton>(&window, "BitBtn7"), Qt::LeftButton);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(Table(shell::kArticleLabels).RecordCount(), 0);
+  EXPECT_TRUE(State().LB_filtro_visible);
 }
 
 TEST_F(SelectionWindowTest, F2AndF3ReachTheSearchEditsOnlyInTheListMode) {
