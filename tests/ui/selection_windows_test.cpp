@@ -701,6 +701,46 @@ TEST_F(SelectionWindowTest, TheCustomersByNameThroughFiltro) {
   EXPECT_EQ(messages.shown, std::vector<std::string>{});
 }
 
+TEST_F(SelectionWindowTest, AnUnreadableFileIsToldAndTheWindowStaysUsable) {
+  // The POS files damaged under the running program: each window says so as it opens, and
+  // whatever is pressed afterwards gives a message, never a halt or a damaged file.
+  State().tables().CloseAll();
+  for (const char* file : {"/datos_a.dbf", "/datos_c.dbf"})
+    WriteText(data_folder + file, "no es una tabla");
+  const struct {
+    bool articles;
+    const char* told;
+  } cases[] = {
+      {true, "info: Se ha producido un Error al abrir la tabla de artículos."},
+      {false, "info: Se ha producido un Error al abrir la tabla de Clientes."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.told);
+    messages.shown.clear();
+    std::unique_ptr<SelectionDialog> window;
+    if (c.articles) {
+      window = std::make_unique<TFARTI>(State(), menu.get());
+    } else {
+      window = std::make_unique<TFCLI>(State(), menu.get());
+    }
+    EXPECT_EQ(messages.shown, std::vector<std::string>{c.told});
+    messages.shown.clear();
+    window->show();
+    for (const char* mode : {"seleccion_1", "seleccion_0"})
+      ClickItem(window.get(), mode);
+    QTest::mouseClick(Find<QToolButton>(window.get(), "SpeedButton1"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>(window.get(), "BitBtn7"), Qt::LeftButton);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(State().LB_filtro_visible);
+    EXPECT_EQ(halted_with, 0);
+    // "&Aceptar" was told why it could not filter.
+    ASSERT_FALSE(messages.shown.empty());
+    EXPECT_NE(messages.shown.back().find("Database is not open"), std::string::npos)
+        << messages.shown.back();
+  }
+  EXPECT_EQ(ReadText(data_folder + "/datos_a.dbf"), "no es una tabla");
+}
+
 class EmptyTablesTest : public UiTest {};
 
 TEST_F(EmptyTablesTest, ASearchInAnEmptyTableSaysSoWithoutTheViewer) {
