@@ -58,12 +58,7 @@ void TFARTI::BuildWidgets() {
   layout->setContentsMargins(12, 10, 12, 10);
   layout->setSpacing(8);
 
-  seleccion_ = new QGroupBox(Q("Seleccion"), this);
-  seleccion_->setObjectName(QStringLiteral("seleccion"));
-  seleccion_items_ = MakeRadioGroup(seleccion_, kModes, 2);
-  // Only a click (or the arrow keys, which click) changes the mode.
-  connect(seleccion_items_, &QButtonGroup::idClicked, this, [this](int id) { seleccionClick(id); });
-  layout->addWidget(seleccion_);
+  AddModeGroup(layout, kModes, [this](int mode) { seleccionClick(mode); });
 
   // The range panel and the hand-picked panel share one area; one shows at a time.
   auto* area = new QWidget(this);
@@ -87,8 +82,7 @@ void TFARTI::BuildWidgets() {
 
   auto* count_row = new QHBoxLayout;
   auto* cantidad_label = new QLabel(Q("Nº de Etiquetas a Imprimir :"), this);
-  cantidad_ = MakeCantidad(this);
-  cantidad_label->setBuddy(cantidad_);
+  cantidad_label->setBuddy(MakeCantidad(this));
   cantidad_->setAccessibleName(Q("Nº de Etiquetas a Imprimir"));
   bexist_ = new QCheckBox(Q("Imprimir una etiqueta por unidad existente"), this);
   bexist_->setObjectName(QStringLiteral("bexist"));
@@ -107,11 +101,11 @@ void TFARTI::BuildWidgets() {
   bottom->addLayout(MakeButtonRow());
   layout->addLayout(bottom);
 
-  connect(SpeedButton1_, &QToolButton::clicked, this, [this] { SearchBound(true); });
-  connect(SpeedButton2_, &QToolButton::clicked, this, [this] { SearchBound(false); });
+  connect(SpeedButton1_, &QToolButton::clicked, this, [this] { SearchBoundWith(logic_, true); });
+  connect(SpeedButton2_, &QToolButton::clicked, this, [this] { SearchBoundWith(logic_, false); });
   connect(btn_scanner_, &QPushButton::clicked, this, [this] { Scanner(); });
   connect(BitBtn7_, &QPushButton::clicked, this, [this] { Accept(); });
-  connect(BitBtn8_, &QPushButton::clicked, this, [this] { Cancel(); });
+  connect(BitBtn8_, &QPushButton::clicked, this, [this] { CancelWith(logic_); });
 }
 
 QWidget* TFARTI::BuildHandPickedPanel() {
@@ -198,7 +192,7 @@ QWidget* TFARTI::BuildHandPickedPanel() {
 
 void TFARTI::seleccionClick(int mode) {
   // The hand-picked mode leaves the edits as they stand.
-  PullEdits();
+  PullBounds(logic_);
   Guarded(engine_, [&] { logic_.seleccionClick(mode); });
   ShowState();
 }
@@ -211,7 +205,7 @@ void TFARTI::ShowState() {
   bexist_->setVisible(logic_.bexist_visible);
   SetBoundEdit(edit1_, logic_.edit_max_length, logic_.edit_width);
   SetBoundEdit(edit2_, logic_.edit_max_length, logic_.edit_width);
-  PushEdits();
+  PushBounds(logic_);
   ShowList();
   // The window fits the panel that shows.
   FitToContents();
@@ -224,25 +218,6 @@ void TFARTI::ShowList() {
   pn_seleccionados_->clear();
   pn_seleccionados_->addItems(entries);
   Ordenado_->setChecked(logic_.Ordenado());
-}
-
-void TFARTI::PullEdits() {
-  logic_.edit1 = Utf8(edit1_->text());
-  logic_.edit2 = Utf8(edit2_->text());
-}
-
-void TFARTI::PushEdits() {
-  edit1_->setText(Q(logic_.edit1));
-  edit2_->setText(Q(logic_.edit2));
-}
-
-void TFARTI::SearchBound(bool lower) {
-  PullEdits();
-  const bool chosen = lower ? logic_.SpeedButton1Click() : logic_.SpeedButton2Click();
-  if (!chosen) return;
-  QLineEdit* edit = lower ? edit1_ : edit2_;
-  edit->setText(Q(lower ? logic_.edit1 : logic_.edit2));
-  edit->repaint();
 }
 
 void TFARTI::AddCurrent() {
@@ -262,31 +237,9 @@ void TFARTI::Scanner() {
 }
 
 void TFARTI::Accept() {
-  PullEdits();
-  cantidad_->interpretText();
-  logic_.cantidad = std::to_string(cantidad_->value());
   logic_.Seleccion2 = std::max(Seleccion2_items_->checkedId(), 0);
   logic_.bexist = bexist_->isChecked();
-  logic_.focused.clear();
-  const bool accepted = Fill([this](const selection::LabelProgressCallback& tell) {
-    logic_.progress = tell;
-    bool done = false;
-    Guarded(engine_, [&] { done = logic_.BitBtn7Click(); });
-    logic_.progress = nullptr;
-    return done;
-  });
-  // The defaults the acceptance filled in show in the edits.
-  PushEdits();
-  if (accepted) {
-    accept();
-    return;
-  }
-  if (logic_.focused == "edit1") edit1_->setFocus(Qt::OtherFocusReason);
-}
-
-void TFARTI::Cancel() {
-  Guarded(engine_, [this] { logic_.BitBtn8Click(); });
-  reject();
+  AcceptWith(logic_);
 }
 
 void TFARTI::keyPressEvent(QKeyEvent* event) {

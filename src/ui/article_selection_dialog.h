@@ -43,20 +43,13 @@ class TFARTI : public SelectionDialog {
   // Shows the logic's state: the panels and buttons that show, the edits, the list.
   void ShowState();
   void ShowList();
-  // The bounds between the edits and the logic.
-  void PullEdits();
-  void PushEdits();
-  void SearchBound(bool lower);
   // Adds the article of the grid's current row to the list.
   void AddCurrent();
   void Scanner();
   void Accept();
-  void Cancel();
 
   shell::MainWindow& main_;
   selection::ArticleSelection logic_;
-  QGroupBox* seleccion_ = nullptr;
-  QButtonGroup* seleccion_items_ = nullptr;
   QGroupBox* Seleccion2_ = nullptr;
   QButtonGroup* Seleccion2_items_ = nullptr;
   QWidget* pn_datos_ = nullptr;
@@ -66,7 +59,6 @@ class TFARTI : public SelectionDialog {
   QLineEdit* b_referencia_ = nullptr;
   QListWidget* pn_seleccionados_ = nullptr;
   QCheckBox* Ordenado_ = nullptr;
-  QSpinBox* cantidad_ = nullptr;
   QCheckBox* bexist_ = nullptr;
   QPushButton* btn_scanner_ = nullptr;
 };

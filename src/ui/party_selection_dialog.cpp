@@ -37,17 +37,12 @@ void PartySelectionDialog::BuildWidgets() {
   layout->setContentsMargins(12, 10, 12, 10);
   layout->setSpacing(8);
 
-  seleccion_ = new QGroupBox(Q("Seleccion"), this);
-  seleccion_->setObjectName(QStringLiteral("seleccion"));
-  seleccion_items_ = MakeRadioGroup(seleccion_, kModes, 2);
-  connect(seleccion_items_, &QButtonGroup::idClicked, this, [this](int id) { seleccionClick(id); });
-  layout->addWidget(seleccion_);
+  AddModeGroup(layout, kModes, [this](int mode) { seleccionClick(mode); });
   layout->addWidget(MakeRangePanel(this));
 
   auto* count_row = new QHBoxLayout;
   auto* cantidad_label = new QLabel(Q("Nº Etiq. :"), this);
-  cantidad_ = MakeCantidad(this);
-  cantidad_label->setBuddy(cantidad_);
+  cantidad_label->setBuddy(MakeCantidad(this));
   cantidad_->setAccessibleName(Q("Nº de Etiquetas"));
   count_row->addWidget(cantidad_label);
   count_row->addWidget(cantidad_);
@@ -55,10 +50,10 @@ void PartySelectionDialog::BuildWidgets() {
   layout->addWidget(MakeCountRow(count_row));
   layout->addLayout(MakeButtonRow());
 
-  connect(SpeedButton1_, &QToolButton::clicked, this, [this] { SearchBound(true); });
-  connect(SpeedButton2_, &QToolButton::clicked, this, [this] { SearchBound(false); });
-  connect(BitBtn7_, &QPushButton::clicked, this, [this] { Accept(); });
-  connect(BitBtn8_, &QPushButton::clicked, this, [this] { Cancel(); });
+  connect(SpeedButton1_, &QToolButton::clicked, this, [this] { SearchBoundWith(logic_, true); });
+  connect(SpeedButton2_, &QToolButton::clicked, this, [this] { SearchBoundWith(logic_, false); });
+  connect(BitBtn7_, &QPushButton::clicked, this, [this] { AcceptWith(logic_); });
+  connect(BitBtn8_, &QPushButton::clicked, this, [this] { CancelWith(logic_); });
 
   // Wide enough for the name edits, so that switching modes never moves the buttons.
   SetBoundEdit(edit1_, 50, 345);
@@ -75,46 +70,8 @@ void PartySelectionDialog::seleccionClick(int mode) {
 void PartySelectionDialog::ShowState() {
   SetBoundEdit(edit1_, logic_.edit_max_length, logic_.edit_width);
   SetBoundEdit(edit2_, logic_.edit_max_length, logic_.edit_width);
-  edit1_->setText(Q(logic_.edit1));
-  edit2_->setText(Q(logic_.edit2));
+  PushBounds(logic_);
   FitToContents();
-}
-
-void PartySelectionDialog::SearchBound(bool lower) {
-  logic_.edit1 = Utf8(edit1_->text());
-  logic_.edit2 = Utf8(edit2_->text());
-  const bool chosen = lower ? logic_.SpeedButton1Click() : logic_.SpeedButton2Click();
-  if (!chosen) return;
-  QLineEdit* edit = lower ? edit1_ : edit2_;
-  edit->setText(Q(lower ? logic_.edit1 : logic_.edit2));
-  edit->repaint();
-}
-
-void PartySelectionDialog::Accept() {
-  logic_.edit1 = Utf8(edit1_->text());
-  logic_.edit2 = Utf8(edit2_->text());
-  cantidad_->interpretText();
-  logic_.cantidad = std::to_string(cantidad_->value());
-  logic_.focused.clear();
-  const bool accepted = Fill([this](const selection::LabelProgressCallback& tell) {
-    logic_.progress = tell;
-    bool done = false;
-    Guarded(engine_, [&] { done = logic_.BitBtn7Click(); });
-    logic_.progress = nullptr;
-    return done;
-  });
-  edit1_->setText(Q(logic_.edit1));
-  edit2_->setText(Q(logic_.edit2));
-  if (accepted) {
-    accept();
-    return;
-  }
-  if (logic_.focused == "edit1") edit1_->setFocus(Qt::OtherFocusReason);
-}
-
-void PartySelectionDialog::Cancel() {
-  Guarded(engine_, [this] { logic_.BitBtn8Click(); });
-  reject();
 }
 
 }  // namespace rotu::ui

@@ -3,9 +3,6 @@
 #include "selection/party_selection.h"
 #include "ui/selection_dialog.h"
 
-class QButtonGroup;
-class QGroupBox;
-
 namespace rotu::shell {
 class MainWindow;
 }
@@ -27,14 +24,8 @@ class PartySelectionDialog : public SelectionDialog {
   void BuildWidgets();
   void seleccionClick(int mode);
   void ShowState();
-  void SearchBound(bool lower);
-  void Accept();
-  void Cancel();
 
   selection::PartySelection logic_;
-  QGroupBox* seleccion_ = nullptr;
-  QButtonGroup* seleccion_items_ = nullptr;
-  QSpinBox* cantidad_ = nullptr;
 };
 
 // The customer selection window.

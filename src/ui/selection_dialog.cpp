@@ -88,6 +88,17 @@ SelectionDialog::SelectionDialog(engine::Engine& engine, const char* object_name
   MakeFixedDialog(this);
 }
 
+QButtonGroup* SelectionDialog::AddModeGroup(QBoxLayout* layout,
+                                            std::span<const std::string_view> modes,
+                                            std::function<void(int mode)> on_click) {
+  auto* box = new QGroupBox(Q("Seleccion"), this);
+  box->setObjectName(QStringLiteral("seleccion"));
+  QButtonGroup* items = MakeRadioGroup(box, modes, 2);
+  connect(items, &QButtonGroup::idClicked, this, std::move(on_click));
+  layout->addWidget(box);
+  return items;
+}
+
 QFrame* SelectionDialog::MakeRangePanel(QWidget* parent) {
   auto* panel = new QFrame(parent);
   panel->setObjectName(QStringLiteral("pn_datos"));
@@ -131,7 +142,7 @@ QFrame* SelectionDialog::MakeRangePanel(QWidget* parent) {
 }
 
 QSpinBox* SelectionDialog::MakeCantidad(QWidget* parent) {
-  auto* cantidad = new QSpinBox(parent);
+  auto* cantidad = cantidad_ = new QSpinBox(parent);
   cantidad->setObjectName(QStringLiteral("cantidad"));
   // 0 is a count too: the acceptance then copies no labels.
   cantidad->setRange(0, 999);

@@ -2,21 +2,23 @@
 
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <functional>
 #include <span>
 #include <string_view>
 
 #include "selection/label_progress.h"
+#include "ui/widgets.h"
 
+class QBoxLayout;
 class QButtonGroup;
 class QFrame;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QProgressBar;
 class QStackedWidget;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 
 namespace rotu::engine {
@@ -50,6 +52,10 @@ class SelectionDialog : public QDialog {
   SelectionDialog(engine::Engine& engine, const char* object_name, std::string_view caption,
                   QWidget* parent);
 
+  // The mode group `seleccion` ("Seleccion", two columns) added to `layout`; a click on item i
+  // (or an arrow key, which clicks) calls `on_click(i)`.
+  QButtonGroup* AddModeGroup(QBoxLayout* layout, std::span<const std::string_view> modes,
+                             std::function<void(int mode)> on_click);
   // The range panel (pn_datos): "Desde..:" edit1 and SpeedButton1, "Hasta...:" edit2 and
   // SpeedButton2.
   QFrame* MakeRangePanel(QWidget* parent);
@@ -71,6 +77,62 @@ class SelectionDialog : public QDialog {
   // callback to tell it with.
   bool Fill(const std::function<bool(const selection::LabelProgressCallback&)>& fill);
 
+  // What the windows do alike with their selection's logic (selection::ArticleSelection or
+  // selection::PartySelection, which name their bounds, count and operations alike).
+
+  // The bounds between the edits and the logic.
+  template <typename Selection>
+  void PullBounds(Selection& logic) const {
+    logic.edit1 = Utf8(edit1_->text());
+    logic.edit2 = Utf8(edit2_->text());
+  }
+  template <typename Selection>
+  void PushBounds(const Selection& logic) {
+    edit1_->setText(Q(logic.edit1));
+    edit2_->setText(Q(logic.edit2));
+  }
+  // SpeedButton1 (`lower`) or SpeedButton2: the search, its choice shown in the bound's edit; a
+  // cancelled search leaves the edit.
+  template <typename Selection>
+  void SearchBoundWith(Selection& logic, bool lower) {
+    PullBounds(logic);
+    const bool chosen = lower ? logic.SpeedButton1Click() : logic.SpeedButton2Click();
+    if (!chosen) return;
+    QLineEdit* edit = lower ? edit1_ : edit2_;
+    edit->setText(Q(lower ? logic.edit1 : logic.edit2));
+    edit->repaint();
+  }
+  // "&Aceptar" once the logic has the window's other choices: the bounds and the count handed
+  // over, the work table filled with its progress shown, the defaults the acceptance put in
+  // shown in the edits; the window closes when it accepted, else the focus goes to `edit1` if
+  // the logic says so.
+  template <typename Selection>
+  void AcceptWith(Selection& logic) {
+    PullBounds(logic);
+    cantidad_->interpretText();
+    logic.cantidad = std::to_string(cantidad_->value());
+    logic.focused.clear();
+    const bool accepted = Fill([&](const selection::LabelProgressCallback& tell) {
+      logic.progress = tell;
+      bool done = false;
+      Guarded(engine_, [&] { done = logic.BitBtn7Click(); });
+      logic.progress = nullptr;
+      return done;
+    });
+    PushBounds(logic);
+    if (accepted) {
+      accept();
+      return;
+    }
+    if (logic.focused == "edit1") edit1_->setFocus(Qt::OtherFocusReason);
+  }
+  // "&Cancelar": the logic closes the work table, and the window closes.
+  template <typename Selection>
+  void CancelWith(Selection& logic) {
+    Guarded(engine_, [&] { logic.BitBtn8Click(); });
+    reject();
+  }
+
   void showEvent(QShowEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -84,6 +146,7 @@ class SelectionDialog : public QDialog {
   QToolButton* SpeedButton2_ = nullptr;
   QPushButton* BitBtn7_ = nullptr;
   QPushButton* BitBtn8_ = nullptr;
+  QSpinBox* cantidad_ = nullptr;  // made by MakeCantidad
   QStackedWidget* count_row_ = nullptr;
   QProgressBar* progress_bar_ = nullptr;
   QLabel* progress_text_ = nullptr;
