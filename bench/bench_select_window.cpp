@@ -1,11 +1,12 @@
 // The article selection window's "&Aceptar" against `rotu select` on the same data: a demo POS
-// folder of 100,000 articles, every article with two copies into the article label work table.
-// The window is the program's own (offscreen), its progress painted as in use; the time runs
-// from the click to the window closing. `rotu select articles --copies 2` is timed as a whole
-// process (linking the tables included). The two alternate, RUNS times each (median).
+// folder of 100,000 articles in code order, every article with two copies into the article label
+// work table. The window is the program's own (offscreen), its progress painted as in use; the
+// time runs from the click to the window closing. `rotu select articles --copies 2` is timed as a
+// whole process (linking the tables included). The two alternate, RUNS times each (median).
 //   bench_select_window [DIR] [ARTICLES] [RUNS]
 #include <QApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <algorithm>
 #include <cstdio>
@@ -71,6 +72,9 @@ Run Window(const std::string& app, const std::string& folder) {
   main.Relink();
   ui::TFARTI window(main, nullptr);
   window.show();
+  // By code, clicked as rotu select sets it: the articles walked in code order (unclicked, the
+  // window would walk them in the file's order).
+  window.findChild<QRadioButton*>(QStringLiteral("seleccion_0"))->click();
   window.findChild<QSpinBox*>(QStringLiteral("cantidad"))->setValue(2);
   auto* accept = window.findChild<QPushButton*>(QStringLiteral("BitBtn7"));
   const double start = bench::Now();
