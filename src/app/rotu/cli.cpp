@@ -44,20 +44,30 @@ constexpr const char* kUsage =
     "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
     "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
     "[--height N]\n"
+#if ROTU_RENDERING
     "               [--svg FILE] [--png FILE [--scale N]] [--margin N] [--modules]\n"
+#else
+    "               [--svg FILE] [--margin N] [--modules]\n"
+#endif
     "  rotu expr FILE EXPRESSION [--recno N | --all] [--json] [--ansi]\n"
+#if ROTU_RENDERING
     "  rotu labels --folder DIR --layout FILE.QRP [--table COMPONENT [--filtered]]\n"
     "              [--independent FILE] [--first N]\n"
     "              (--pdf OUT | --png DIR [--dpi N] | --print [--printer NAME])\n"
     "  rotu layout check FILE.QRP [--normalize]\n"
+#endif
     "\n"
     "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD. A memo field\n"
     "set with --set gets a new memo at the end of the memo file (an empty value: no memo).\n"
     "dump shows memo texts (control characters escaped unless --json); memo prints one memo\n"
     "exactly as stored.\n"
+#if ROTU_RENDERING
     "labels prints a layout (a name alone is looked up in Reportes/ beside rotu) from the tables\n"
     "of the data folder; --table names the linked table and rewrites the layout's table names\n"
     "for it as the report list does (--filtered: to its label work table).\n"
+#else
+    "This build has no rendering: labels, layout and barcode --png need the build with Qt.\n"
+#endif
     "select fills the label work table (repor_art.dbf, repor_cli.dbf, repor_prv.dbf in the\n"
     "folder) as the selection windows do and prints how many label records it holds.\n";
 
@@ -69,8 +79,10 @@ struct Command {
 constexpr Command kCommands[] = {
     {"dbf", &RunDbf},       {"barcode", &RunBarcode},
     {"index", &RunIndex},   {"demo-data", &RunDemoData},
-    {"expr", &RunExpr},     {"labels", &RunLabels},
-    {"layout", &RunLayout}, {"select", &RunSelect},
+    {"expr", &RunExpr},     {"select", &RunSelect},
+#if ROTU_RENDERING
+    {"labels", &RunLabels}, {"layout", &RunLayout},
+#endif
 };
 
 }  // namespace

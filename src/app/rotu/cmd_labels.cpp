@@ -1,14 +1,14 @@
 // rotu labels: prints a layout over the tables of a data folder to a PDF, page images or a
 // printer, as the report list does. rotu layout: checks layout files.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/rotu/cli.h"
 #include "barcode/qt/png_writer.h"
+#include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/program.h"
 #include "report/dbf_source.h"
 #include "report/layout_file.h"
 #include "report/page_output.h"
@@ -18,25 +18,18 @@
 namespace rotu::cli {
 namespace {
 
-// The folder the program runs from: sample layouts are installed in "Reportes" beside it.
-std::string ProgramFolder() {
-  char buffer[4096];
-  const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-  if (n <= 0) return ".";
-  return platform::DirName(std::string(buffer, static_cast<size_t>(n)));
-}
-
 bool Exists(const std::string& path) {
-  return access(path.c_str(), F_OK) == 0;
+  return platform::FileExists(path) || platform::DirectoryExists(path);
 }
 
-// A layout given by path, or by name alone from the "Reportes" folder beside the program.
+// A layout given by path, or by name alone from the "Reportes" folder beside the program (where
+// the sample layouts are installed).
 std::string FindLayout(const std::string& given) {
-  if (Exists(given) || given.find('/') != std::string::npos) {
+  if (Exists(given) || platform::BaseName(given) != given) {
     return platform::ResolveExistingPath(given);
   }
-  const std::string installed =
-      platform::ResolveExistingPath(platform::JoinPath(ProgramFolder() + "/Reportes", given));
+  const std::string installed = platform::ResolveExistingPath(
+      platform::JoinPath(platform::JoinPath(platform::ProgramFolder(), "Reportes"), given));
   return Exists(installed) ? installed : given;
 }
 

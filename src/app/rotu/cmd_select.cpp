@@ -1,24 +1,17 @@
 // rotu select: fills a label work table exactly as the selection windows do.
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 
 #include "app/rotu/cli.h"
 #include "engine/dataset/tzdbf.h"
 #include "platform/paths.h"
+#include "platform/program.h"
 #include "selection/article_selection.h"
 #include "selection/party_selection.h"
 #include "shell/main_window.h"
 
 namespace rotu::cli {
 namespace {
-
-// The program's own folder (the scanner file and the layouts live beside the program).
-std::string ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? std::string("./") : exe.parent_path().string() + "/";
-}
 
 int ModeIndex(const std::string& name, const std::vector<std::string>& names) {
   for (size_t i = 0; i < names.size(); ++i) {
@@ -89,7 +82,7 @@ int SelectArticles(Context& context, const Args& args) {
   int stock = selection::kAllStock;
   if (const auto s = args.Option("stock")) stock = ModeIndex(*s, {"all", "positive", "below-min"});
 
-  shell::MainWindow main(context.engine, ProgramFolder());
+  shell::MainWindow main(context.engine, platform::ProgramFolder());
   if (!Link(main, *folder, 1)) return 1;
   selection::ArticleSelection window(main);
   if (!window.FormCreate()) return 1;
@@ -121,7 +114,7 @@ int SelectParty(Context& context, const Args& args, selection::Party party) {
   const std::string to = Bound(context, args, "to", max_length);
   const std::string cantidad = Copies(args);
 
-  shell::MainWindow main(context.engine, ProgramFolder());
+  shell::MainWindow main(context.engine, platform::ProgramFolder());
   if (!Link(main, *folder, party == selection::Party::kCustomers ? 2 : 3)) return 1;
   selection::PartySelection window(main, party);
   if (!window.FormCreate()) return 1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/rotu/cli.h"
+#include "support/child.h"
 #include "support/rotu_run.h"
 #include "support/temp_dir.h"
 
@@ -17,8 +18,12 @@ RunResult Rotu(std::vector<std::string> args) {
   return ::rotu::testing::RunRotu(args);
 }
 
-std::string RotuBinary() {
-  return std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu";
+::rotu::testing::Program RotuBinary() {
+#ifdef _WIN32
+  return {std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu.exe"};
+#else
+  return {std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu"};
+#endif
 }
 
 class RotuCliTest : public ::testing::Test {
@@ -127,12 +132,9 @@ TEST_F(RotuCliTest, EditsKeepTheProductionIndexInStep) {
 TEST_F(RotuCliTest, LockHeldByAnotherStation) {
   ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=1"}).status, 0);
   const auto before = rotu::testing::ReadAll(table);
-  const std::string command = RotuBinary() + " dbf lock " + table + " --recno 1 --hold 30";
-  std::FILE* other = ::popen(command.c_str(), "r");
-  ASSERT_NE(other, nullptr);
-  char line[64] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, other), nullptr);
-  EXPECT_STREQ(line, "locked\n");
+  ::rotu::testing::ChildProcess other(RotuBinary(),
+                                      {"dbf", "lock", table, "--recno", "1", "--hold", "30"});
+  ASSERT_EQ(other.ReadLine(), "locked");
 
   const RunResult replace = Rotu({"dbf", "replace", table, "--recno", "1", "--set", "CODIGO=2"});
   EXPECT_EQ(replace.status, 1);
@@ -141,8 +143,8 @@ TEST_F(RotuCliTest, LockHeldByAnotherStation) {
   EXPECT_EQ(Rotu({"dbf", "recall", table, "--recno", "1"}).err, "Lock failed [Restore]\n");
   EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3"}).status, 0);  // other range
   EXPECT_EQ(Rotu({"dbf", "zap", table}).status, 1);  // the table is open elsewhere
-  std::system(("pkill -f '" + command + "'").c_str());
-  ::pclose(other);
+  other.Kill();
+  other.Wait();
   const auto after = rotu::testing::ReadAll(table);
   EXPECT_EQ(std::vector<uint8_t>(after.begin() + 193, after.begin() + 193 + 36),
             std::vector<uint8_t>(before.begin() + 193, before.begin() + 193 + 36));
