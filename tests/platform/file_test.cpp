@@ -14,6 +14,9 @@
 
 #include "platform/paths.h"
 #include "platform/syscalls.h"
+#ifdef _WIN32
+#include "platform/win32.h"
+#endif
 #include "platform/tempfile.h"
 #include "support/holders.h"
 #include "support/host.h"
@@ -228,6 +231,51 @@ TEST(FileOpenTest, NamesResolveCaseInsensitively) {
   EXPECT_EQ(names, std::vector<std::string>{"DATOS_A.DBF"});
   EXPECT_EQ(testing::ReadAll(dir.File("DATOS_A.DBF")), std::vector<uint8_t>{'2'});
 }
+
+TEST(FileNameTest, NamesInAnyScript) {
+  // UTF-8 names, as the program holds them, reach the file system whole (UTF-16 on Windows).
+  TempDir dir;
+  const std::string name =
+      "Art\xC3\xAD"
+      "culos \xC3\xB1"
+      "and\xC3\xBA \xE2\x82\xAC \xD0\x9F.dbf";
+  File file;
+  ASSERT_EQ(File::Create(dir.File(name), file), kOk);
+  ASSERT_EQ(file.Write(0, "x", 1), kOk);
+  file.Close();
+  std::vector<std::string> names;
+  ASSERT_EQ(ListFiles(dir.path(), &names), kOk);
+  EXPECT_EQ(names, std::vector<std::string>{name});
+  EXPECT_TRUE(FileExists(dir.File(name)));
+  ASSERT_EQ(File::Open(dir.File(name), kModeReadOnlyDenyNone, file), kOk);
+  file.Close();
+  EXPECT_EQ(DeleteFile(dir.File(name)), kOk);
+  EXPECT_FALSE(FileExists(dir.File(name)));
+}
+
+#ifdef _WIN32
+TEST(FileNameTest, ANameInTheAnsiCodePageNamesTheSameFile) {
+  // A folder typed on a station and kept in ROTU.INI in the ANSI code page.
+  if (::GetACP() != 1252) GTEST_SKIP() << "the system's ANSI code page is not 1252";
+  TempDir dir;
+  File file;
+  ASSERT_EQ(File::Create(dir.File("Caf\xE9.dbf"), file), kOk);
+  file.Close();
+  EXPECT_TRUE(FileExists(dir.File("Caf\xC3\xA9.dbf")));
+}
+
+TEST(FilePathTest, DriveLettersBackslashesAndSlashes) {
+  TempDir dir;
+  const std::string full = FullPath(dir.File("t.dbf"));
+  ASSERT_EQ(full.substr(1, 2), ":\\") << full;
+  File file;
+  ASSERT_EQ(File::Create(full, file), kOk);
+  file.Close();
+  std::string slashed = full;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  EXPECT_EQ(File::Open(slashed, kModeReadWriteDenyNone, file), kOk);
+}
+#endif
 
 TEST(FileIoTest, ReadWriteSizeTruncateFlush) {
   TempDir dir;
