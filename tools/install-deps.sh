@@ -18,6 +18,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev                    # scanner collector file
   qt6-base-dev qt6-qpa-plugins      # windows, printing, PDF/PNG rendering
+  qt6-svg-dev                       # the SVG pictures of the windows
   fonts-liberation                  # metric-compatible Arial for layouts
   zbar-tools poppler-utils          # barcode decoding and PDF pages in tests
   locales                           # localedef: locale data for the regional-settings tests

@@ -33,3 +33,15 @@ echo "== Address labels (DIRECCIONES.QRP) for the customers"
 echo
 echo "labels:    $data/etiquetas.pdf"
 echo "addresses: $data/direcciones.pdf"
+
+# The program with windows, on the same demo data: its configuration beside it names the folder.
+app=build-release/src/app/rotulan
+printf '[Datos]\r\nUbicacion Datos=%s\r\n' "$data" > "$app/ROTU.INI"
+echo
+echo "== The program with windows (rotulan), configured for this demo folder"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "start it with:  $app/rotulan"
+else
+  echo "no display here; on a desktop start it with:  $app/rotulan"
+  echo "(tools/screenshots.sh renders its windows into docs/screenshots/ without a display)"
+fi

@@ -1,7 +1,6 @@
 #include "report/dbf_source.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "engine/table/memo.h"
 #include "engine/table/workarea.h"
 #include "platform/codepage.h"
+#include "platform/number_text.h"
 
 namespace rotu::report {
 namespace {
@@ -175,7 +175,7 @@ class DbfSource : public ReportDataSource {
       case 'F': {
         const std::string text(Trim(raw));
         if (text.empty()) return FieldValue::Null();
-        return FieldValue::Number(std::strtod(text.c_str(), nullptr));
+        return FieldValue::Number(platform::LeadingNumber(text));
       }
       case 'D': {
         if (Trim(raw).empty()) return FieldValue::Null();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/number_text.h"
+
 namespace rotu::report {
 namespace {
 
@@ -30,9 +32,7 @@ std::vector<std::string_view> Sections(std::string_view picture) {
 
 std::string ShortestNumber(double value, char decimal_separator) {
   if (!std::isfinite(value)) return value != value ? "NAN" : (value > 0 ? "INF" : "-INF");
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15g", value);
-  std::string out(buf);
+  std::string out = platform::SignificantText(value, 15);
   if (out == "-0") out = "0";
   for (char& c : out) {
     if (c == '.') c = decimal_separator;
@@ -99,14 +99,8 @@ std::string FormatSection(std::string_view section, double value, bool minus,
   if (!std::isfinite(value) || value >= 1e18) {
     return (minus ? "-" : "") + ShortestNumber(value, settings.decimal_separator);
   }
-  // Halves round away from zero, as prices are rounded on a till; the C library would round
-  // an exact half to even.
-  const double power = std::pow(10.0, frac_places);
-  const double scaled = value * power;
-  if (scaled < 1e15 && scaled - std::floor(scaled) == 0.5) value = (std::floor(scaled) + 1) / power;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", frac_places, value);
-  std::string digits(buf);
+  // Rounded as the engine stores and STR() writes numbers: exact halves away from zero.
+  const std::string digits = platform::FixedText(value, frac_places);
   std::string int_digits = digits.substr(0, digits.find('.'));
   std::string frac_digits = frac_places > 0 ? digits.substr(digits.find('.') + 1) : std::string();
   if (int_digits == "0") int_digits.clear();

@@ -44,6 +44,19 @@ TTzDbf& TableComponents::Get(std::string_view component) const {
   return *table;
 }
 
+void TableComponents::OpenForReading(std::string_view component) {
+  TTzDbf& table = Get(component);
+  if (table.Active()) return;
+  reading_ = true;
+  try {
+    table.Open();
+  } catch (...) {
+    reading_ = false;
+    throw;
+  }
+  reading_ = false;
+}
+
 void TableComponents::CloseAll() {
   for (std::string_view name : {kCustomers, kSuppliers, kArticles, kReferences, kArticleLabels,
                                 kCustomerLabels, kSupplierLabels, kIndependentFile}) {
@@ -53,6 +66,15 @@ void TableComponents::CloseAll() {
 
 void TableComponents::Bind(TTzDbf& table, const TableDefinition& definition) {
   if (definition.is_work_table()) {
+    if (reading_) {
+      const std::string file =
+          platform::ResolveExistingPath(platform::JoinPath(state_.carpeta_datos, definition.file));
+      if (!platform::FileExists(file)) {
+        throw dataset::EDatasetError("Dataset error: no labels have been selected into " + file);
+      }
+      table.SetDbfFileName(file);
+      return;
+    }
     RecreateWorkTable(table, definition);
     return;
   }

@@ -48,6 +48,12 @@ class TableComponents {
   // Every component, in the order of their definitions.
   const std::vector<std::unique_ptr<dataset::TTzDbf>>& all() const { return tables_; }
 
+  // Opens a table to read it (the report's tables): like Open, except that a closed label work
+  // table is opened as it stands in the data folder instead of being re-created empty. Raises
+  // the dataset's exception when it cannot be opened (a work table whose file does not exist
+  // has no labels to read). Opening an open table does nothing.
+  void OpenForReading(std::string_view component);
+
   // Closes every table, in the order the table selection dialog closes them: TB_CLIENTES,
   // TB_PROVEEDORES, TB_ARTICULOS, TB_REFERENCIAS, TB_REPORTES_ART, TB_REPORTES_CLI,
   // TB_REPORTES_PRV, FICHERO_INDEPENDIENTE.
@@ -61,6 +67,7 @@ class TableComponents {
 
   engine::Engine& engine_;
   const MainWindowState& state_;
+  bool reading_ = false;  // OpenForReading is opening a table
   std::vector<std::unique_ptr<dataset::TTzDbf>> tables_;
 };
 

@@ -29,7 +29,8 @@ bool TableSelection::Accept() {
   for (size_t k = 0; k < 8; ++k)
     ini.external[k] = platform::Trim(edit[k + 1]);
   if (!WriteRotuIni(main_.IniPath(), ini)) {
-    InformError(main_.engine(), "Unable to write to " + main_.IniPath());
+    InformError(main_.engine(),
+                "No se puede escribir el fichero de configuración " + main_.IniPath());
     return false;
   }
   main_.carpeta_datos = ini.data_folder;

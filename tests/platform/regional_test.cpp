@@ -2,22 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <clocale>
-#include <cstdlib>
-#include <filesystem>
-#include <optional>
-#include <vector>
 
-#ifndef _WIN32
-#include <unistd.h>
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
+#include "support/locales.h"
 
 namespace rotu::platform {
 namespace {
+
+using testing::ScopedEnv;
+using testing::TestLocalePath;
 
 TEST(RegionalTest, LocaleNames) {
   struct Case {
@@ -144,35 +137,6 @@ TEST(WindowsRegionalTest, DayAndMonthNames) {
   EXPECT_EQ(WeekdayName("xx-YY", 1), "");
 }
 #else
-// Sets environment variables for one test and puts the old values back.
-class ScopedEnv {
- public:
-  void Set(const char* name, const char* value) {
-    if (saved_.end() == std::find_if(saved_.begin(), saved_.end(),
-                                     [&](const auto& s) { return s.first == name; })) {
-      const char* old = std::getenv(name);
-      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    }
-    if (value == nullptr) {
-      ::unsetenv(name);
-    } else {
-      ::setenv(name, value, 1);
-    }
-  }
-  ~ScopedEnv() {
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string> > > saved_;
-};
-
 TEST(RegionalTest, LanguageFromTheEnvironment) {
   struct Case {
     const char *lc_all, *lc_time, *lang;
@@ -196,54 +160,15 @@ TEST(RegionalTest, LanguageFromTheEnvironment) {
   }
 }
 
-// The C library keeps the search path it builds from LOCPATH when it loads a locale, which the
-// leak checker reports; only this test sets LOCPATH, so it ignores what those calls keep.
-class IgnoreLocaleLoadingLeaks {
- public:
-#if defined(__SANITIZE_ADDRESS__)
-  IgnoreLocaleLoadingLeaks() {
-    __lsan_disable();
-  }
-  ~IgnoreLocaleLoadingLeaks() {
-    __lsan_enable();
-  }
-#endif
-};
-
-// Real locale data, compiled for the tests with localedef (the locales package) into the build
-// folder once and found through LOCPATH; skipped where localedef is missing.
+// Real locale data, compiled for the tests into the build folder; skipped where localedef is
+// missing.
 class InstalledLocaleTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    const std::filesystem::path dir = std::filesystem::path(ROTU_BINARY_DIR) / "test-locales";
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    available_ = true;
-    for (const char* name : {"de_DE", "fr_CA", "es_ES"}) {
-      const std::filesystem::path target = dir / (std::string(name) + ".UTF-8");
-      if (std::filesystem::exists(target)) continue;
-      // Compiled beside the target and renamed, so an interrupted run leaves no half locale.
-      const std::filesystem::path partial =
-          dir / (std::string(name) + ".partial" + std::to_string(::getpid()));
-      std::filesystem::remove_all(partial, ec);
-      const std::string command = std::string("localedef -i ") + name + " -f UTF-8 " +
-                                  partial.string() + " >/dev/null 2>&1";
-      if (std::system(command.c_str()) != 0) {
-        available_ = false;
-        return;
-      }
-      std::filesystem::rename(partial, target, ec);
-      if (ec) std::filesystem::remove_all(partial, ec);  // another run was first
-    }
-    path_ = dir.string();
-  }
   void SetUp() override {
-    if (!available_) GTEST_SKIP() << "localedef could not compile the test locales";
-    env_.Set("LOCPATH", path_.c_str());
+    if (TestLocalePath().empty()) GTEST_SKIP() << "localedef could not compile the test locales";
+    env_.Set("LOCPATH", TestLocalePath().c_str());
   }
 
-  static inline bool available_ = false;
-  static inline std::string path_;
   ScopedEnv env_;
 };
 
@@ -259,7 +184,6 @@ TEST_F(InstalledLocaleTest, FormatsAndSeparators) {
       {"es_ES.UTF-8", "dd/MM/yy", '/', ',', '.'},
   };
   for (const Case& c : cases) {
-    [[maybe_unused]] IgnoreLocaleLoadingLeaks ignore;
     const RegionalSettings r = RegionalSettingsForLocale(c.name);
     EXPECT_EQ(r.short_date_format, c.picture) << c.name;
     EXPECT_EQ(r.date_separator, c.date_separator) << c.name;
@@ -269,7 +193,6 @@ TEST_F(InstalledLocaleTest, FormatsAndSeparators) {
 }
 
 TEST_F(InstalledLocaleTest, DayAndMonthNames) {
-  [[maybe_unused]] IgnoreLocaleLoadingLeaks ignore;
   EXPECT_EQ(WeekdayName("es_ES.UTF-8", 1), "lunes");
   EXPECT_EQ(WeekdayName("de_DE.UTF-8", 0), "Sonntag");
   EXPECT_EQ(MonthName("es_ES.UTF-8", 3), "marzo");
@@ -284,7 +207,6 @@ TEST_F(InstalledLocaleTest, DateAndNumberCategoriesAreReadApart) {
   env_.Set("LANG", "es_ES.UTF-8");
   env_.Set("LC_TIME", "de_DE.UTF-8");
   env_.Set("LC_NUMERIC", "C");
-  [[maybe_unused]] IgnoreLocaleLoadingLeaks ignore;
   const RegionalSettings r = ReadRegionalSettings();
   EXPECT_EQ(r.language, "de");
   EXPECT_EQ(r.short_date_format, "dd.MM.yyyy");

@@ -20,6 +20,7 @@
 #include "report/layout_file.h"
 #include "report/renderer.h"
 #include "report/report_support.h"
+#include "support/locales.h"
 #include "support/temp_dir.h"
 #include "table_gen.h"
 
@@ -252,6 +253,64 @@ TEST_F(LabelsTest, CustomerAddressLabels) {
     for (const auto& line : lines)
       texts.push_back(line.second);
     EXPECT_EQ(texts, expected[i]) << "label " << i;
+  }
+}
+
+// On a Spanish machine, with the Qt application object alive, the price list and the shelf
+// labels read the stored prices right and print them with the regional separators.
+TEST_F(LabelsTest, PricesUnderASpanishLocale) {
+  if (FindOnPath("pdftotext").empty()) GTEST_SKIP() << "pdftotext is not installed";
+  rotu::testing::SpanishLocale spanish;
+  if (!spanish.active()) GTEST_SKIP() << "the es_ES.UTF-8 locale could not be made";
+  const std::string table = dir.File("datos_a.dbf");
+  ASSERT_EQ(Rotu({"dbf", "create", table, "--field", "CODIGO,N,6,0", "--field", "REFERENCIA,C,13",
+                  "--field", "DESCRIPCIO,C,40", "--field", "PVP_EU,N,9,2"})
+                .status,
+            0);
+  const std::vector<std::vector<std::string>> articles = {
+      {"7", "8410000000016", "Aceite", "20.01"},
+      {"8", "8410000000023", "Queso", "1234.5"},
+      {"9", "8410000000030", "Pan", "0.125"},
+  };
+  for (const auto& a : articles) {
+    const testing::RotuRun run =
+        Rotu({"dbf", "append", table, "--set", "CODIGO=" + a[0], "--set", "REFERENCIA=" + a[1],
+              "--set", "DESCRIPCIO=" + a[2], "--set", "PVP_EU=" + a[3]});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  const struct {
+    const char* layout;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"PRECIOS.QRP",
+       {"7 8410000000016 Aceite 20,01 €", "8 8410000000023 Queso 1.234,50 €",
+        "9 8410000000030 Pan 0,13 €"}},
+      // The three labels of the first row side by side.
+      {"ESTANTERIA.QRP", {"20,01 € 1.234,50 € 0,13 €", "Cód. 000007 Cód. 000008 Cód. 000009"}},
+  };
+  for (const auto& c : cases) {
+    const std::string pdf = dir.File(std::string(c.layout) + ".pdf");
+    const testing::RotuRun run =
+        Rotu({"labels", "--folder", folder, "--layout",
+              std::string(ROTU_SOURCE_DIR) + "/layouts/" + c.layout, "--pdf", pdf});
+    ASSERT_EQ(run.status, 0) << run.err;
+    // The words of the first page, line by line (one line: the same baseline within a point).
+    std::vector<std::pair<double, std::string>> lines;
+    for (const testing::PdfWord& w : PdfWords(pdf)) {
+      if (w.page != 1) continue;
+      auto line = std::find_if(lines.begin(), lines.end(),
+                               [&](const auto& l) { return std::abs(l.first - w.y_max) < 1; });
+      if (line == lines.end()) {
+        lines.push_back({w.y_max, w.text});
+      } else {
+        line->second += " " + w.text;
+      }
+    }
+    for (const std::string& expected : c.lines) {
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const auto& l) { return l.second == expected; }))
+          << c.layout << ": no line \"" << expected << "\"";
+    }
   }
 }
 

@@ -15,32 +15,12 @@
 #include "platform/codepage.h"
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
+#include "support/recording_messages.h"
 #include "support/temp_dir.h"
 
 namespace rotu::shell::testing {
 
-// Every message the application shows, as UTF-8, with its kind; questions get `answer`.
-class RecordingMessages : public engine::MessageService {
- public:
-  void ShowMessage(const std::string& ansi_text) override { Record("info", ansi_text); }
-  void ShowError(const std::string& ansi_text) override { Record("error", ansi_text); }
-  bool AskYesNo(const std::string& ansi_text) override {
-    Record("ask", ansi_text);
-    return answer;
-  }
-  std::unique_ptr<engine::ProgressView> CreateProgress(const std::string&) override {
-    return nullptr;
-  }
-
-  // "kind: text" of each message, in order.
-  std::vector<std::string> shown;
-  bool answer = true;
-
- private:
-  void Record(const char* kind, const std::string& ansi_text) {
-    shown.push_back(std::string(kind) + ": " + platform::ToUtf8(1252, ansi_text));
-  }
-};
+using rotu::testing::RecordingMessages;
 
 // An engine as the program starts one, with error reporting off so that failures come back as
 // the dataset layer's exceptions; an application folder "app/" with its data folder

@@ -3,11 +3,16 @@
 // a checksum of its own fields in ETIQUETA. Afterwards the table must hold every appended
 // record, none torn, the index must be sound, and the semaphore file must be gone.
 //
+// Reader programs meanwhile browse the description order forwards and backwards, as a window
+// showing the articles does, while the writers change the keys under them: no step may fail,
+// and every step goes from the key its record has now to a key on the right side of it.
+//
 // With --kill one writer is killed (SIGKILL) in the middle of its work: the table data stays
 // intact, the others finish or give up with the semaphore timeout message, the next login resets
 // the left-behind semaphore file, and after a rebuild the index is sound again.
 //
-//   stress_index [--processes K] [--seconds S] [--kill] [--dir DIR] [--timeout SECONDS]
+//   stress_index [--processes K] [--readers R] [--seconds S] [--kill] [--dir DIR]
+//                [--timeout SECONDS]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +52,7 @@ const std::vector<engine::TagDef> kTags = {
 
 struct Options {
   int processes = 4;
+  int readers = 1;
   double seconds = 10;
   bool kill = false;
   std::string dir;
@@ -88,6 +94,17 @@ void Seal(Engine& engine, WorkArea& area) {
   char sum[16];
   std::snprintf(sum, sizeof sum, "%08X", Checksum(area));
   area.typed.SetText(7, sum, 30);
+}
+
+// Writes a process's line for the parent (its counts, then why it gave up, if it did) and gives
+// its exit status.
+int Report(int write_fd, const std::string& counts, std::string failure) {
+  for (char& c : failure) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  const std::string line = counts + " " + failure + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(write_fd, line.data(), line.size());
+  return failure.empty() ? 0 : 3;
 }
 
 int Worker(const Options& options, int id, int write_fd) {
@@ -139,13 +156,57 @@ int Worker(const Options& options, int id, int write_fd) {
   } catch (const engine::EVerorError& e) {
     failure = e.what();
   }
-  for (char& c : failure) {
-    if (c == '\r' || c == '\n') c = ' ';
+  return Report(write_fd, std::to_string(appends) + " " + std::to_string(operations), failure);
+}
+
+// Browses the description order, forwards from the top and backwards from the bottom in turn.
+// Each step runs inside the index read semaphore together with a look at the key of the record
+// it starts from, as that record is on disk then: no writer changes anything in between, so the
+// record it lands on must not lie on the wrong side of that key.
+int Reader(const Options& options, int write_fd) {
+  Engine engine;
+  engine.ErrorReportingOff();
+  engine::InstallIndexEngine(engine);
+  engine.State<engine::SemaphoreSettings>().write_timeout_seconds = options.timeout;
+  uint64_t steps = 0;
+  uint64_t walks = 0;
+  std::string failure;
+  try {
+    if (!engine::USE(engine, options.dir + "/articulos.dbf") || !engine::SetIndexTo(engine, "") ||
+        !engine::SetOrderToTag(engine, "DATOS_A2")) {
+      failure = engine.LastErrorText();
+    }
+    const int field = engine::FieldNo(engine, "DESCRIPCIO");
+    const uint64_t end = platform::TickCountMs() + static_cast<uint64_t>(options.seconds * 1000);
+    while (failure.empty() && platform::TickCountMs() < end) {
+      const bool forward = walks % 2 == 0;
+      forward ? engine::GoTop(engine) : engine::GoBottom(engine);
+      failure = engine.LastErrorText();
+      while (failure.empty() && !(forward ? engine::dEOF(engine) : engine::dBOF(engine)) &&
+             platform::TickCountMs() < end) {
+        engine::SetReadSemaphoreProc(engine, true);
+        const int32_t from = engine::RecNo(engine);
+        const std::string key = engine::Peek(engine, field, from);
+        const bool stepped = engine::SKIP(engine, forward ? 1 : -1);
+        const int32_t to = engine::RecNo(engine);
+        const bool on_record = to >= 1 && to <= engine::RecCount(engine);
+        const std::string landed = on_record ? engine::Peek(engine, field, to) : std::string();
+        engine::SetReadSemaphoreProc(engine, false);
+        failure = engine.LastErrorText();
+        if (failure.empty() && !stepped) failure = "a step failed without a message";
+        if (failure.empty() && on_record && (forward ? landed < key : landed > key)) {
+          failure = "lost position: from record " + std::to_string(from) + " \"" + key +
+                    "\" to record " + std::to_string(to) + " \"" + landed + "\"";
+        }
+        ++steps;
+      }
+      ++walks;
+    }
+    engine::USE(engine, "");
+  } catch (const engine::EVerorError& e) {
+    failure = e.what();
   }
-  const std::string line =
-      std::to_string(appends) + " " + std::to_string(operations) + " " + failure + "\n";
-  [[maybe_unused]] const ssize_t written = ::write(write_fd, line.data(), line.size());
-  return failure.empty() ? 0 : 3;
+  return Report(write_fd, "reader " + std::to_string(steps) + " " + std::to_string(walks), failure);
 }
 
 std::vector<std::string> VerifyTable(const Options& options, int32_t expected_count) {
@@ -192,6 +253,8 @@ int main(int argc, char** argv) {
     const std::string a = argv[i];
     if (a == "--processes" && i + 1 < argc)
       options.processes = std::atoi(argv[++i]);
+    else if (a == "--readers" && i + 1 < argc)
+      options.readers = std::atoi(argv[++i]);
     else if (a == "--seconds" && i + 1 < argc)
       options.seconds = std::atof(argv[++i]);
     else if (a == "--kill")
@@ -203,7 +266,8 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(
           stderr,
-          "usage: stress_index [--processes K] [--seconds S] [--kill] [--dir DIR] [--timeout S]\n");
+          "usage: stress_index [--processes K] [--readers R] [--seconds S] [--kill] [--dir DIR] "
+          "[--timeout S]\n");
       return 64;
     }
   }
@@ -234,6 +298,15 @@ int main(int argc, char** argv) {
     }
     workers.push_back(pid);
   }
+  // Readers after the writers: the first writer is the one --kill stops.
+  for (int id = 1; id <= options.readers; ++id) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(pipe_fds[0]);
+      ::_exit(Reader(options, pipe_fds[1]));
+    }
+    workers.push_back(pid);
+  }
   ::close(pipe_fds[1]);
   pid_t killed = 0;
   if (options.kill) {
@@ -249,6 +322,8 @@ int main(int argc, char** argv) {
   const double elapsed = static_cast<double>(platform::TickCountMs() - started) / 1000.0;
   uint64_t appends = 0;
   uint64_t operations = 0;
+  uint64_t steps = 0;
+  uint64_t walks = 0;
   int reports = 0;
   std::vector<std::string> failures;
   {
@@ -264,7 +339,13 @@ int main(int argc, char** argv) {
       unsigned long long a = 0;
       unsigned long long o = 0;
       int used = 0;
-      if (std::sscanf(line.c_str(), "%llu %llu %n", &a, &o, &used) >= 2) {
+      if (std::sscanf(line.c_str(), "reader %llu %llu %n", &a, &o, &used) >= 2) {
+        steps += a;
+        walks += o;
+        ++reports;
+        if (used > 0 && static_cast<size_t>(used) < line.size())
+          failures.push_back("reader: " + line.substr(static_cast<size_t>(used)));
+      } else if (std::sscanf(line.c_str(), "%llu %llu %n", &a, &o, &used) >= 2) {
         appends += a;
         operations += o;
         ++reports;
@@ -275,6 +356,8 @@ int main(int argc, char** argv) {
   }
   std::printf("%d processes, %.1f s: %" PRIu64 " operations (%.0f/s), %" PRIu64 " appends\n",
               options.processes, elapsed, operations, operations / elapsed, appends);
+  std::printf("%d reader(s): %" PRIu64 " steps in index order, %" PRIu64 " walks\n",
+              options.readers, steps, walks);
   for (const std::string& f : failures)
     std::printf("a process gave up: %s\n", f.c_str());
 

@@ -9,6 +9,7 @@
 #include "engine/table/dates.h"
 #include "platform/codepage.h"
 #include "platform/regional.h"
+#include "shell/startup.h"
 
 namespace rotu::cli {
 namespace {
@@ -185,12 +186,7 @@ class StderrMessages : public engine::MessageService {
 
 Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   engine.SetMessageService(messages.get());
-  engine::InstallExpressionEngine(engine);
-  engine::InstallIndexEngine(engine);
-  // Date format, century and separators from the user's regional settings, as the program
-  // chooses them at start-up.
-  engine.settings.dates =
-      engine::StartupDateSettings(platform::ReadRegionalSettings(), engine.today().year);
+  shell::StartEngine(engine);
   // An engine error ends the command the way the program ends: the error text and the detail
   // (here on stderr), and the code as the exit status.
   engine.SetHaltHandler([this](uint16_t code, const std::string& text, const std::string& detail) {

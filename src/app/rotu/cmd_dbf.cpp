@@ -15,6 +15,7 @@
 #include "engine/table/workarea.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/number_text.h"
 #include "report/json.h"
 
 namespace rotu::cli {
@@ -333,9 +334,8 @@ std::vector<Assignment> ParseAssignments(Context& context, const Args& args,
     switch (field->TypeLetter()) {
       case 'N':
       case 'F': {
-        char* end = nullptr;
-        const double number = std::strtod(value.c_str(), &end);
-        if (value.empty() || end == nullptr || *end != '\0') {
+        double number = 0;
+        if (!platform::ParseNumber(value, &number)) {
           throw UsageError(name + ": not a number: " + value);
         }
         if (field->Decimals() > 0) {
@@ -476,11 +476,11 @@ int MarkRecord(const Args& args, Context& context, bool deleted) {
 
 int ZapTable(const Args& args, Context& context) {
   args.Allow({});
-  engine::Engine& e = context.engine;
-  UseTable(context, args);
-  const std::string file = engine::CurrentWorkArea(e)->dbf.file_name;
-  const bool ok = engine::Zap(e);
-  engine::USE(e, "");
+  // Through the dataset layer, so that the production index is emptied with the table.
+  const auto table = OpenDataset(context, args);
+  const std::string file = engine::CurrentWorkArea(context.engine)->dbf.file_name;
+  const bool ok = table->Zap();
+  table->Close();
   if (!ok) {
     std::fprintf(context.err, "%s is open at another station: nothing was removed\n", file.c_str());
     return 1;

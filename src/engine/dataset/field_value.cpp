@@ -1,10 +1,7 @@
 #include "engine/dataset/field_value.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
 #include "engine/table/dates.h"
+#include "platform/number_text.h"
 
 namespace rotu::dataset {
 
@@ -28,16 +25,8 @@ std::string FieldValue::ToString() const {
       return text();
     case Kind::kInteger:
       return std::to_string(integer());
-    case Kind::kDouble: {
-      const double x = number();
-      if (!std::isfinite(x)) return std::isnan(x) ? "nan" : (x < 0 ? "-inf" : "inf");
-      char buf[64];
-      for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buf, sizeof buf, "%.*g", precision, x);
-        if (std::strtod(buf, nullptr) == x) break;
-      }
-      return buf;
-    }
+    case Kind::kDouble:
+      return platform::ShortestText(number());
     case Kind::kBool:
       return boolean() ? "T" : "F";
     case Kind::kDate:
@@ -57,7 +46,7 @@ double FieldValue::ToDouble() const {
     case Kind::kDate:
       return julian();
     case Kind::kText:
-      return std::strtod(text().c_str(), nullptr);
+      return platform::LeadingNumber(text());
     case Kind::kNull:
       break;
   }

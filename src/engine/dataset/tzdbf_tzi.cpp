@@ -3,15 +3,14 @@
 // methods that drive the engine directly (Go, SetFilterTo, Zap, Find, SetIndexTo, ...).
 #include "engine/dataset/tzdbf.h"
 
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/index/index_engine.h"
 #include "engine/index/mdx.h"
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
+#include "platform/number_text.h"
 #include "platform/text.h"
 
 namespace rotu::dataset {
@@ -20,22 +19,6 @@ namespace {
 using platform::Trim;
 
 using engine::WorkArea;
-
-// A double rounded to the field's decimals, halves away from zero as the xBase programs round.
-// Exact in the usual range; beyond it, formatted with the decimals and read back.
-double RoundToDecimals(double x, int decimals) {
-  if (!std::isfinite(x)) return x;
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (decimals >= 0 && decimals <= 15) {
-    const double power = kPowers[decimals];
-    const double scaled = x * power;
-    if (std::fabs(scaled) < 4e15) return std::round(scaled) / power;
-  }
-  char buf[800];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
-  return std::strtod(buf, nullptr);
-}
 
 // A day number in the short date format of the settings: d, dd, M, MM (or m, mm), yy, yyyy,
 // "/" for the date separator, quoted text as it stands; "" for a day number without a date.
@@ -330,8 +313,9 @@ void TTzDbf::CopyTypedToBuffer(RecordBuffer& buffer) {
       }
       case 'N':
       case 'F':
-        value = p.decimals > 0 ? FieldValue::Double(RoundToDecimals(typed.Double(n), p.decimals))
-                               : FieldValue::Integer(typed.Integer(n));
+        value = p.decimals > 0
+                    ? FieldValue::Double(platform::RoundToDecimals(typed.Double(n), p.decimals))
+                    : FieldValue::Integer(typed.Integer(n));
         break;
       case 'L':
         value = FieldValue::Bool(typed.Logical(n));

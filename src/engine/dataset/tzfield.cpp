@@ -3,14 +3,12 @@
 #include "engine/dataset/tzdbf.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/memo.h"
+#include "platform/number_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -46,10 +44,7 @@ bool ParseNumber(const std::string& text, double* value) {
     *value = 0;
     return true;
   }
-  errno = 0;
-  char* end = nullptr;
-  *value = std::strtod(t.c_str(), &end);
-  return end != nullptr && *end == '\0' && errno == 0 && std::isfinite(*value);
+  return platform::ParseNumber(t, value);
 }
 
 bool ParseLogical(const std::string& text, bool* value) {
@@ -119,9 +114,7 @@ std::string TField::AsString() const {
                  : engine::JulianToDtoc(dataset_.engine().settings.dates, value.julian());
     case TFieldType::ftFloat: {
       if (value.is_null()) return "";
-      char buf[800];
-      std::snprintf(buf, sizeof buf, "%.*f", decimals_, value.ToDouble());
-      return buf;
+      return platform::FixedText(value.ToDouble(), decimals_);
     }
     case TFieldType::ftBoolean:
       if (value.is_null()) return "";

@@ -19,9 +19,7 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -33,6 +31,7 @@
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/codepage.h"
+#include "platform/number_text.h"
 
 namespace rotu::engine {
 namespace {
@@ -259,58 +258,10 @@ int64_t ToInt64(double value) {
   return static_cast<int64_t>(value);
 }
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                   1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-
-// The value of the number at the start of a text: optional blanks, an optional sign, digits
-// with an optional period and fraction, an optional exponent (E, an optional sign, digits).
-// Reading stops at the first character that does not belong; no number gives 0. Numeric
-// fields are read this way on every evaluation, so the common case (at most 15 digits, no
-// exponent) is converted exactly without the library: both the digits and the power of ten
-// are exact doubles, so one division gives the correctly rounded value.
+// The value of the number at the start of a text (platform/number_text.h). Numeric fields are
+// read this way on every evaluation.
 double LeadingNumber(const char* p, size_t n) {
-  size_t i = 0;
-  while (i < n && p[i] == ' ')
-    ++i;
-  bool negative = false;
-  if (i < n && (p[i] == '-' || p[i] == '+')) negative = p[i++] == '-';
-  const size_t start = i;
-  uint64_t mantissa = 0;
-  int digits = 0;
-  int fraction = 0;
-  while (i < n && IsDigit(p[i])) {
-    mantissa = mantissa * 10 + static_cast<uint64_t>(p[i++] - '0');
-    ++digits;
-  }
-  if (i < n && p[i] == '.') {
-    ++i;
-    while (i < n && IsDigit(p[i])) {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(p[i++] - '0');
-      ++digits;
-      ++fraction;
-    }
-  }
-  if (digits == 0) return 0;
-  bool exponent = false;
-  bool negative_exponent = false;
-  if (i < n && (p[i] == 'E' || p[i] == 'e')) {
-    size_t j = i + 1;
-    if (j < n && (p[j] == '+' || p[j] == '-')) negative_exponent = p[j++] == '-';
-    exponent = j < n && IsDigit(p[j]);
-  }
-  double value = 0;
-  if (!exponent && digits <= 15) {
-    value = static_cast<double>(mantissa);
-    if (fraction > 0) value /= kPowersOfTen[fraction];
-  } else {
-    const auto result = std::from_chars(p + start, p + n, value);
-    if (result.ec == std::errc::result_out_of_range) {
-      value = negative_exponent ? 0.0 : std::numeric_limits<double>::infinity();
-    } else if (result.ec != std::errc()) {
-      value = 0;
-    }
-  }
-  return negative ? -value : value;
+  return platform::LeadingNumber(std::string_view(p, n));
 }
 
 // SOUNDEX of a text into `out` (four characters).
@@ -340,22 +291,12 @@ void Soundex(const char* text, size_t length, char* out) {
 size_t StrText(double value, int32_t width, int32_t decimals, char* out) {
   if (width <= 0) return 0;
   const size_t w = static_cast<size_t>(std::min<int32_t>(width, 255));
-  decimals = std::clamp<int32_t>(decimals, 0, 255);
-  char buf[640];
-  int n = -1;
-  if (std::fabs(value) < 1e256 || !std::isfinite(value)) {
-    n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(decimals), value);
-  }
-  if (n < 0 || static_cast<size_t>(n) > w) {
+  char buf[platform::kFixedTextCapacity];
+  const size_t len = platform::FormatFixed(value, decimals, buf);
+  if (len > w) {
     std::memset(out, '*', w);
     return w;
   }
-  // A negative value that rounds to zero reads as zero.
-  if (buf[0] == '-' && std::strspn(buf + 1, "0.") == static_cast<size_t>(n - 1)) {
-    std::memmove(buf, buf + 1, static_cast<size_t>(n));
-    --n;
-  }
-  const size_t len = static_cast<size_t>(n);
   std::memset(out, ' ', w - len);
   std::memcpy(out + (w - len), buf, len);
   return w;

@@ -282,6 +282,106 @@ bool ForEachRecord(Engine& engine, WorkArea& area, Visit visit) {
   return true;
 }
 
+// A tag definition checked and compiled for a build.
+struct PreparedTag {
+  std::string name;
+  std::string expression;
+  std::string condition;
+  KeyExpression key;
+  KeyExpression for_expr;
+  char type = 'C';
+  KeyKind kind = KeyKind::kCharacter;
+  int key_length = 0;
+};
+
+void Release(Engine& engine, PreparedTag& tag) {
+  FreeKeyExpression(engine, tag.key);
+  FreeKeyExpression(engine, tag.for_expr);
+}
+
+// Checks a definition as the build takes it: its name, the lengths of its texts, a FOR condition
+// that compiles to a logical value, a key expression that compiles to a character, numeric or
+// date value, and the key's length (for a character key, as evaluated on the current record).
+// False after reporting the first fault; nothing stays compiled then.
+bool PrepareTag(Engine& engine, const TagDef& def, PreparedTag* out) {
+  PreparedTag& tag = *out;
+  tag.name = platform::Trim(def.name).substr(0, 10);
+  tag.expression = platform::Trim(def.expression);
+  tag.condition = platform::Trim(def.for_condition);
+  if (tag.name.empty()) {
+    engine.ReportError(kErrInvalidParameter, "Invalid tag name [AddIndexTag()]");
+    return false;
+  }
+  if (tag.expression.size() > 220 || tag.condition.size() > 220) {
+    engine.ReportError(300, "Expression length exceeds 100 bytes [AddIndexTag()]");
+    return false;
+  }
+  if (!tag.condition.empty()) {
+    if (!CompileKeyExpression(engine, tag.condition, &tag.for_expr)) return false;
+    if (tag.for_expr.type != 'L') {
+      Release(engine, tag);
+      engine.ReportError(kErrInternal, "Wrong parser return type [AddIndexTag()]");
+      return false;
+    }
+  }
+  if (!CompileKeyExpression(engine, tag.expression, &tag.key)) {
+    Release(engine, tag);
+    return false;
+  }
+  tag.type = tag.key.type;
+  switch (tag.type) {
+    case 'C': {
+      tag.kind = KeyKind::kCharacter;
+      // The length of the key of the current record.
+      std::string_view text;
+      double number = 0;
+      if (!EvaluateKeyExpression(engine, tag.key, &text, &number)) {
+        Release(engine, tag);
+        return false;
+      }
+      tag.key_length = static_cast<int>(text.size());
+      break;
+    }
+    case 'N':
+    case 'F':
+      tag.kind = KeyKind::kNumeric;
+      tag.key_length = 12;
+      break;
+    case 'D':
+      tag.kind = KeyKind::kDate;
+      tag.key_length = 8;
+      break;
+    default:
+      Release(engine, tag);
+      engine.ReportError(kErrInternal, "Wrong parser return type [AddIndexTag()]");
+      return false;
+  }
+  if (tag.key_length < 1 || tag.key_length > kMaxKeyLength) {
+    Release(engine, tag);
+    engine.ReportError(kErrInvalidSize, "Incorrect key length: Must be 1 to 100. [AddIndexTag()]");
+    return false;
+  }
+  return true;
+}
+
+// An index file holds at most 47 tags; a name already in it takes its entry over.
+bool RoomForTags(Engine& engine, const MdxFile* file, const std::vector<std::string>& names,
+                 const char* routine) {
+  std::vector<std::string> all;
+  if (file != nullptr) {
+    for (int i = 1; i <= file->tag_count(); ++i)
+      all.push_back(file->TagName(i));
+  }
+  for (const std::string& name : names) {
+    const std::string upper = platform::UpperAscii(platform::Trim(name).substr(0, 10));
+    if (std::find(all.begin(), all.end(), upper) == all.end()) all.push_back(upper);
+  }
+  if (all.size() <= static_cast<size_t>(kMaxTags)) return true;
+  engine.ReportError(kErrInvalidParameter, "Too many tags: an index file holds at most " +
+                                               std::to_string(kMaxTags) + " [" + routine + "]");
+  return false;
+}
+
 }  // namespace
 
 bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
@@ -295,35 +395,17 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
     return false;
   }
   MdxFile& file = *index->file;
-  const std::string name = platform::Trim(def.name).substr(0, 10);
-  const std::string expression = platform::Trim(def.expression);
-  const std::string condition = platform::Trim(def.for_condition);
-  if (name.empty()) {
-    engine.ReportError(kErrInvalidParameter, "Invalid tag name [AddIndexTag()]");
-    return false;
-  }
-  if (expression.size() > 220 || condition.size() > 220) {
-    engine.ReportError(300, "Expression length exceeds 100 bytes [AddIndexTag()]");
-    return false;
-  }
-  KeyExpression for_expr;
-  if (!condition.empty()) {
-    if (!CompileKeyExpression(engine, condition, &for_expr)) return false;
-    if (for_expr.type != 'L') {
-      FreeKeyExpression(engine, for_expr);
-      engine.ReportError(kErrInternal, "Wrong parser return type [AddIndexTag()]");
-      return false;
-    }
-  }
-  KeyExpression key;
-  if (!CompileKeyExpression(engine, expression, &key)) {
-    FreeKeyExpression(engine, for_expr);
-    return false;
-  }
-  const auto release = [&] {
-    FreeKeyExpression(engine, key);
-    FreeKeyExpression(engine, for_expr);
-  };
+  if (!RoomForTags(engine, &file, {def.name}, "AddIndexTag()")) return false;
+  PreparedTag prepared;
+  if (!PrepareTag(engine, def, &prepared)) return false;
+  const std::string& name = prepared.name;
+  const std::string& expression = prepared.expression;
+  const std::string& condition = prepared.condition;
+  const KeyExpression& key = prepared.key;
+  const KeyExpression& for_expr = prepared.for_expr;
+  const char type = prepared.type;
+  const int key_length = prepared.key_length;
+  const auto release = [&] { Release(engine, prepared); };
   // Exclusive use for the build, when asked: the table's handle takes deny-all in place.
   const bool reopen = exclusive && !area->exclusive;
   if (reopen && area->dbf.handle.ChangeShareMode(platform::kModeReadWriteDenyAll) != kOk) {
@@ -343,36 +425,7 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   IndexTag tag;
   tag.file = &file;
   tag.number = 0;
-  char type = key.type;
-  int key_length = 0;
-  switch (type) {
-    case 'C':
-      tag.kind = KeyKind::kCharacter;
-      break;
-    case 'N':
-    case 'F':
-      tag.kind = KeyKind::kNumeric;
-      key_length = 12;
-      break;
-    case 'D':
-      tag.kind = KeyKind::kDate;
-      key_length = 8;
-      break;
-    default:
-      engine.ReportError(kErrInternal, "Wrong parser return type [AddIndexTag()]");
-      return finish(false);
-  }
-  if (tag.kind == KeyKind::kCharacter) {
-    // The length of the key of the current record.
-    std::string_view text;
-    double number = 0;
-    if (!EvaluateKeyExpression(engine, key, &text, &number)) return finish(false);
-    key_length = static_cast<int>(text.size());
-  }
-  if (key_length < 1 || key_length > kMaxKeyLength) {
-    engine.ReportError(kErrInvalidSize, "Incorrect key length: Must be 1 to 100. [AddIndexTag()]");
-    return finish(false);
-  }
+  tag.kind = prepared.kind;
   tag.descending = def.descending;
   tag.unique = def.unique;
   tag.key_decimals = key.decimals;
@@ -462,6 +515,42 @@ bool MakeIndex(Engine& engine, const std::vector<TagDef>& tags, const std::strin
     return false;
   }
   const std::string name = IndexFileName(engine, file_name);
+  // Every definition is checked before anything is closed or deleted: a tag that cannot be
+  // built refuses the build, and the index in use stays as it is.
+  std::vector<std::string> names;
+  for (const TagDef& def : tags) {
+    PreparedTag prepared;
+    if (!PrepareTag(engine, def, &prepared)) return false;
+    Release(engine, prepared);
+    names.push_back(def.name);
+  }
+  if (!RoomForTags(engine, nullptr, names, "MakeIndex")) return false;
+
+  // The index in use, to be opened again when the old file cannot be replaced.
+  std::string open_file;
+  std::string open_order;
+  bool natural = false;
+  if (AreaIndex* open = CurrentIndex(engine)) {
+    open_file = open->file->file_name;
+    natural = open->natural_order;
+    if (open->tag_count > 0) open_order = open->slots[1]->name();
+  }
+  const auto refused = [&](uint32_t code, const std::string& detail) {
+    engine.ReportError(code, detail);
+    if (!open_file.empty()) {
+      const uint16_t saved = engine.ErrorCode();
+      try {
+        if (SetIndexTo(engine, open_file) && !open_order.empty()) {
+          SetOrderToTag(engine, open_order);
+          if (natural) Set_Order_To(engine, 0);
+        }
+      } catch (const EVerorError&) {
+        // It opened before; the failure is reported.
+      }
+      engine.SetIoResult(saved);
+    }
+    return false;
+  };
   CloseIndex(engine);
   // A shared table whose index other stations hold open cannot lose it: take the table for
   // exclusive use first (which fails while anyone else has the table open).
@@ -471,16 +560,14 @@ bool MakeIndex(Engine& engine, const std::vector<TagDef>& tags, const std::strin
     if ((err == platform::kErrAccessDenied || err == platform::kErrSharingViolation) &&
         !area->exclusive) {
       if (area->dbf.handle.ChangeShareMode(platform::kModeReadWriteDenyAll) != kOk) {
-        engine.ReportError(225, area->dbf.file_name + " MakeIndex(" + name + ")");
-        return false;
+        return refused(225, area->dbf.file_name + " MakeIndex(" + name + ")");
       }
       reopened = true;
       err = platform::DeleteFile(name);
     }
     if (err != kOk) {
       if (reopened) area->dbf.handle.ChangeShareMode(area->dbf.open_mode);
-      engine.ReportError(err, "Cannot delete " + name + " [MakeIndex]");
-      return false;
+      return refused(err, "Cannot delete " + name + " [MakeIndex]");
     }
   }
   auto index = std::make_shared<AreaIndex>();
@@ -502,7 +589,10 @@ bool MakeIndex(Engine& engine, const std::vector<TagDef>& tags, const std::strin
     return false;
   }
   if (!ok) return false;
-  SetProductionIndexFlag(area->dbf, platform::EqualsIgnoreCase(name, IndexFileName(engine, "")));
+  // The table's flag names its production index; another index file leaves it alone.
+  if (platform::EqualsIgnoreCase(name, IndexFileName(engine, ""))) {
+    SetProductionIndexFlag(area->dbf, true);
+  }
   return SetIndexTo(engine, name);
 }
 

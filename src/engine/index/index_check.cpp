@@ -111,9 +111,16 @@ std::vector<std::string> CheckIndex(Engine& engine) {
         walk.Fault("record " + std::to_string(walk.entries[i].second) + ": key out of order");
       }
     }
-    // What the index says of each record, against the record's own key.
+    // What the index says of each record, against the record's own key. Keys compare by the
+    // tag's encoding: other dBase software writes an equal number with another digit count.
+    const auto less = [tag](const Key& a, const Key& b) {
+      return tag->CompareRaw(a.data(), b.data()) < 0;
+    };
+    const auto same = [tag](const Key& a, const Key& b) {
+      return tag->CompareRaw(a.data(), b.data()) == 0;
+    };
     std::map<int32_t, std::vector<Key>> by_record;
-    std::map<Key, int> by_key;
+    std::map<Key, int, decltype(less)> by_key(less);
     for (const auto& [key, record] : walk.entries) {
       by_record[record].push_back(key);
       if (++by_key[key] == 2 && tag->unique)
@@ -135,7 +142,7 @@ std::vector<std::string> CheckIndex(Engine& engine) {
       if (tag->unique) {
         // A unique tag holds each key once, for the record that brought it first; records
         // that share a key, or took it over later, are not in it.
-        if (times > 1 || (times == 1 && (found->second.front() != key || !passes))) {
+        if (times > 1 || (times == 1 && (!same(found->second.front(), key) || !passes))) {
           walk.Fault("record " + std::to_string(n) + ": indexed under a key that is not its own");
         }
         continue;
@@ -148,7 +155,7 @@ std::vector<std::string> CheckIndex(Engine& engine) {
       if (times != 1) {
         walk.Fault("record " + std::to_string(n) + ": in the tag " + std::to_string(times) +
                    " times");
-      } else if (found->second.front() != key) {
+      } else if (!same(found->second.front(), key)) {
         walk.Fault("record " + std::to_string(n) + ": indexed under a key that is not its own");
       }
     }

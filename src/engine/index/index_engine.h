@@ -64,6 +64,10 @@ bool AppendNewKey(Engine& engine);
 bool CompareKeys(Engine& engine);
 bool SyncIndex(Engine& engine, bool all_tags);
 bool SoftSyncIndex(Engine& engine);
+// SoftSyncIndex telling where the controlling tag stands: `*on_record` is false when the tag
+// leaves the current record out (its FOR condition), and the tag then stands on the first key
+// above the record's (or at its end).
+bool SyncControlling(Engine& engine, bool* on_record);
 // Makes the key of the current record for every open tag (the tags' current keys).
 bool RefreshCurrentKeys(Engine& engine);
 

@@ -10,7 +10,6 @@
 //   5. Key maintenance
 //   6. Hooks
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "engine/index/expression.h"
@@ -20,6 +19,7 @@
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
+#include "platform/number_text.h"
 
 namespace rotu::engine {
 
@@ -99,9 +99,9 @@ KeyMaker MakeExpressionKeyMaker(const IndexTag& tag, const KeyExpression& key) {
         return true;
       }
       case KeyKind::kNumeric: {
-        char buf[400];
-        std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 18), number);
-        const NumericKey encoded = MakeNumericKey(buf, decimals);
+        char buf[platform::kFixedTextCapacity];
+        const size_t n = platform::FormatFixed(number, std::clamp(decimals, 0, 18), buf);
+        const NumericKey encoded = MakeNumericKey(std::string_view(buf, n), decimals);
         std::memcpy(out, encoded.data(), encoded.size());
         return true;
       }
@@ -135,7 +135,8 @@ bool SelectSlot(Engine& engine, AreaIndex& index, int slot) {
   bool ok = true;
   if (area != nullptr && area->dbf.current_record >= 1 &&
       area->dbf.current_record <= area->dbf.record_count) {
-    ok = SoftSyncIndex(engine);
+    // The record as it is now: another program may have changed its keys.
+    ok = Dbf4RawGo(engine, area->dbf.current_record) && SoftSyncIndex(engine);
   } else if (IndexTag* tag = index.controlling()) {
     tag->path.clear();
     tag->eof = true;
@@ -199,10 +200,18 @@ int CurrentOrder(Engine& engine) {
 
 namespace {
 
-// Puts the controlling tag on the current record's item when it has lost its place.
-bool EnsurePositioned(Engine& engine, IndexTag& tag) {
+// Puts the controlling tag back on the current record when it has lost its place (another
+// program changed the index, or keys were written here). The key is made from the record as it
+// is on disk now: another program may have changed the record, and the key of the buffer is then
+// no longer in the tag. `*on_record` tells whether the tag stands on the record's own key; when
+// it does not (the tag leaves the record out), it stands on the first key after the record's.
+bool EnsurePositioned(Engine& engine, IndexTag& tag, bool* on_record) {
+  *on_record = true;
   if (!tag.path.empty() || tag.eof) return true;
-  return SoftSyncIndex(engine);
+  WorkArea& area = *CurrentWorkArea(engine);
+  const int32_t record = area.dbf.current_record;
+  if (record >= 1 && record <= area.dbf.record_count && !Dbf4RawGo(engine, record)) return false;
+  return SyncControlling(engine, on_record);
 }
 
 }  // namespace
@@ -240,6 +249,8 @@ int32_t StepRecord(Engine& engine, bool forward) {
       return area.dbf.record_count + 1;
     }
     const int32_t next = forward ? current + 1 : current - 1;
+    // Other stations only ever add records while the table is shared.
+    if (next > area.dbf.record_count) RefreshRecCount(area);
     if (next < 1) area.dbf.bof = true;
     if (next > area.dbf.record_count) area.dbf.eof = true;
     return next;
@@ -248,11 +259,16 @@ int32_t StepRecord(Engine& engine, bool forward) {
     ReadAnchorNodes(engine);
     tag->path.clear();
   }
-  if (!EnsurePositioned(engine, *tag)) return current;
-  if (tag->eof && !forward && !tag->path.empty()) {
+  bool on_record = true;
+  if (!EnsurePositioned(engine, *tag, &on_record)) return current;
+  if (tag->eof) {
     // From the end position, backwards is the last key.
+    if (forward) return current;
     return TagEdge(engine, *tag, true) ? TagRecord(*tag) : current;
   }
+  // A record the tag leaves out lies just before the key the tag stands on: forwards, that key
+  // is the next one.
+  if (!on_record && forward) return TagRecord(*tag);
   if (!TagStep(engine, *tag, forward)) return current;
   return TagRecord(*tag);
 }
@@ -346,10 +362,14 @@ bool Search(Engine& engine, const std::string& value, SearchKind kind, const cha
       record = TagRecord(*tag);
     }
   }
-  // Bytes of the search key against the key found (numeric keys too); a shorter character value
-  // compares only its own length.
-  const bool found =
-      on_record && std::memcmp(tag->current_key.data(), key.data(), compare_length) == 0;
+  // A character key compares its bytes, a shorter value only its own length. Numbers and dates
+  // compare by value: other dBase software writes an equal number with another digit count.
+  bool found = false;
+  if (on_record) {
+    found = tag->kind == KeyKind::kCharacter
+                ? std::memcmp(tag->current_key.data(), key.data(), compare_length) == 0
+                : tag->CompareRaw(tag->current_key.data(), key.data()) == 0;
+  }
   if (found || (kind == SearchKind::kNear && on_record)) {
     RefreshCurrentKeys(engine);
   } else {
@@ -436,6 +456,12 @@ bool SyncIndex(Engine& engine, bool all_tags) {
 }
 
 bool SoftSyncIndex(Engine& engine) {
+  bool on_record = true;
+  return SyncControlling(engine, &on_record);
+}
+
+bool SyncControlling(Engine& engine, bool* on_record) {
+  *on_record = true;
   AreaIndex* index = CurrentIndex(engine);
   if (index == nullptr || index->tag_count == 0) return true;
   WorkArea& area = *CurrentWorkArea(engine);
@@ -449,13 +475,17 @@ bool SoftSyncIndex(Engine& engine) {
   std::array<uint8_t, kMaxKeyLength + 1> key{};
   if (!CurrentRecordKey(engine, tag, key.data())) return false;
   if (SeekRecord(engine, tag, key.data(), record)) return true;
+  // A unique tag holds each key once, perhaps for another record: its item is the place.
+  if (tag.unique && SeekKey(engine, tag, key.data(), false)) return true;
   if (PassesFor(engine, tag)) {
     engine.ReportError(kErrBeyondRange, "Record with key: \"" + KeyText(tag, key.data()) +
                                             "\" not in index: " + tag.Where() +
                                             ". [SoftSyncIndex]");
     return false;
   }
-  // Not in the tag (its FOR condition leaves it out): the nearest key.
+  // Not in the tag (its FOR condition leaves it out): the first key above the record's.
+  SeekKey(engine, tag, key.data(), false);
+  *on_record = false;
   return true;
 }
 
@@ -591,6 +621,8 @@ void InstallIndexEngine(Engine& engine) {
   };
   h.sync_to_record = [](Engine& e) {
     if (IndexTag* tag = Controlling(e)) {
+      // The record's key is sought in the tree as it is now.
+      CheckChanged(e);
       tag->path.clear();
       tag->eof = tag->bof = false;
       SoftSyncIndex(e);

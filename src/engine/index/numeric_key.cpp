@@ -65,11 +65,12 @@ NumericKey MakeNumericKey(std::string_view text, int decimals) {
 }
 
 int CompareNumericKeys(const uint8_t* a, const uint8_t* b) {
-  const bool a_negative = (a[1] & 0x80) != 0;
-  const bool b_negative = (b[1] & 0x80) != 0;
-  if (a_negative != b_negative) return a_negative ? -1 : 1;
   const int a_count = (a[1] >> 2) & 0x1F;
   const int b_count = (b[1] >> 2) & 0x1F;
+  // A key without digits is zero, even with its sign bit set (as other software may write it).
+  const bool a_negative = a_count != 0 && (a[1] & 0x80) != 0;
+  const bool b_negative = b_count != 0 && (b[1] & 0x80) != 0;
+  if (a_negative != b_negative) return a_negative ? -1 : 1;
   const int a_exponent = a_count == 0 ? 0 : a[0];
   const int b_exponent = b_count == 0 ? 0 : b[0];
   if (a_exponent != b_exponent) {

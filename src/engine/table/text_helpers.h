@@ -19,8 +19,8 @@ int16_t StrToSmallInt(const DateSettings& settings, std::string_view text);
 
 // `x` as fixed-point text with `decimals` decimals (0 ... 255), right-aligned in `width`
 // characters (0 ... 255; a longer text is not cut), with the decimal separator setting in
-// place of ".". Exact halves are rounded away from zero ("2.5" with no decimals is "3"), as in
-// the xBase programs. Infinities and NaN read "inf", "-inf", "nan".
+// place of ".", rounded as every number of the engine is (platform/number_text.h: exact halves
+// away from zero, "2.5" with no decimals is "3"). Infinities and NaN read "inf", "-inf", "nan".
 std::string FloatToText(const DateSettings& settings, double x, int width, int decimals);
 
 // The text left-aligned in a field of `width` characters (blank-padded on the right). A text

@@ -13,13 +13,12 @@
 #include "engine/table/workarea.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
+#include "platform/number_text.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 
@@ -48,52 +47,6 @@ void Hook(Engine& engine, const std::function<void(Engine&)>& hook) {
   if (hook) hook(engine);
 }
 
-// The value of the leading numeric part of a trimmed text (0 when there is none).
-double LeadingDouble(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-  // The usual field text, such as "-1234.50", is read exactly with integer arithmetic: the
-  // digits as a whole number divided by a power of ten is the correctly rounded value while
-  // both fit in a double's 53 bits.
-  uint64_t mantissa = 0;
-  int digits = 0;
-  int decimals = 0;
-  bool point = false;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c >= '0' && c <= '9') {
-      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-      ++digits;
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (digits == 0) return 0;
-  const bool plain = i == text.size() || (text[i] != 'e' && text[i] != 'E');
-  if (plain && digits <= 15) {
-    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    const double value = static_cast<double>(mantissa) / kPowers[decimals];
-    return text[0] == '-' ? -value : value;
-  }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    size_t j = i + 1;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-    const size_t exp_digits = j;
-    while (j < text.size() && text[j] >= '0' && text[j] <= '9')
-      ++j;
-    if (j > exp_digits) i = j;
-  }
-  double value = 0;
-  const size_t start = text[0] == '+' ? 1 : 0;
-  const auto result = std::from_chars(text.data() + start, text.data() + i, value);
-  if (result.ec != std::errc()) return 0;
-  return value;
-}
-
 // The leading integer part of a trimmed text, as many digits as fit in 32 bits.
 int32_t LeadingInt32(std::string_view text) {
   size_t i = 0;
@@ -113,10 +66,10 @@ int32_t LeadingInt32(std::string_view text) {
 // A number right-aligned in a field of `length` with `decimals`; asterisks when it does not fit.
 std::string FormatNumber(double value, int length, int decimals) {
   if (!std::isfinite(value)) return std::string(static_cast<size_t>(length), '*');
-  char buf[400];
-  const int n = std::snprintf(buf, sizeof buf, "%*.*f", length, decimals, value);
-  if (n < 0 || n > length) return std::string(static_cast<size_t>(length), '*');
-  return std::string(buf, static_cast<size_t>(n));
+  char buf[platform::kFixedTextCapacity];
+  const size_t n = platform::FormatFixed(value, decimals, buf);
+  if (n > static_cast<size_t>(length)) return std::string(static_cast<size_t>(length), '*');
+  return std::string(static_cast<size_t>(length) - n, ' ') + std::string(buf, n);
 }
 
 std::string FormatInteger(int64_t value, int length) {
@@ -345,7 +298,7 @@ void RawToTyped(Engine& engine, WorkArea& area) {
       case 'N':
       case 'F':
         if (f.decimals > 0) {
-          typed.SetDouble(i, LeadingDouble(Trim(raw)));
+          typed.SetDouble(i, platform::LeadingNumber(Trim(raw)));
         } else {
           typed.SetInteger(i, LeadingInt32(Trim(raw)));
         }
@@ -375,7 +328,7 @@ bool KeepStored(const DateSettings& dates, const FieldDesc& f, std::string_view 
     case 'F': {
       if (f.decimals > 0) return false;
       const std::string text = Trim(stored);
-      const double whole = LeadingDouble(text);
+      const double whole = platform::LeadingNumber(text);
       return (whole > 2147483647.0 || whole < -2147483648.0) &&
              typed.Integer(i) == LeadingInt32(text);
     }
@@ -487,13 +440,17 @@ bool dBOF(Engine& engine) {
 // decided on the raw record, and only the record the move ends on is decoded.
 void GoTop(Engine& engine) {
   WorkArea* area = RequireArea(engine, "GoTop");
-  if (area == nullptr || area->dbf.record_count == 0) return;
+  if (area == nullptr) return;
+  RefreshRecCount(*area);
+  if (area->dbf.record_count == 0) return;
   const bool indexed = IndexActive(engine);
   const IndexHooks& hooks = engine.index_hooks;
   DbfFile& dbf = area->dbf;
   int32_t candidate = 1;
   if (indexed) {
     Hook(engine, hooks.begin_access);
+    // The index holds what other stations appended up to now.
+    RefreshRecCount(*area);
     candidate = hooks.first_key_record(engine);
     if (candidate > dbf.record_count) {
       PositionAtEnd(engine, *area);
@@ -633,6 +590,8 @@ bool SKIP(Engine& engine, int32_t n) {
     bool boundary = false;
     if (indexed) {
       next = forward ? hooks.next_key_record(engine) : hooks.prior_key_record(engine);
+      // A key of a record another station appended since this area last counted.
+      if (next > dbf.record_count) RefreshRecCount(*area);
       boundary = next == current || next < 1 || next > dbf.record_count;
     } else if (forward) {
       // Other stations only ever add records while the table is shared: the count taken from
@@ -1065,7 +1024,7 @@ std::string SearchText(Engine& engine, const WorkArea& area, const FieldDesc& f,
       if (const auto* d = std::get_if<double>(&value)) {
         number = *d;
       } else if (const auto* s = std::get_if<std::string>(&value)) {
-        number = LeadingDouble(Trim(*s));
+        number = platform::LeadingNumber(Trim(*s));
       }
       text = FormatNumber(number, f.length, f.type == 'M' ? 0 : f.decimals);
       break;

@@ -5,6 +5,7 @@
 #include "dataset_fixture.h"
 #include "engine/table/dates.h"
 #include "engine/table/workarea.h"
+#include "support/locales.h"
 #include "table/station.h"
 
 namespace rotu::dataset::testing {
@@ -209,6 +210,42 @@ TEST_F(EditTest, ValuesSetIntoFields) {
             "     3.50"
             " ");
   EXPECT_EQ(StoredRecord(path, 1).substr(26, 9), "        T");
+}
+
+// Under a Spanish locale numbers still go in and out as "20.01": text set into numeric fields,
+// the field's text, what is stored, a number set into a character field, and a number sought in
+// a numeric index. Exact halves round away from zero when stored and read.
+TEST_F(EditTest, NumbersUnderASpanishLocale) {
+  rotu::testing::SpanishLocale spanish;
+  if (!spanish.active()) GTEST_SKIP() << "the es_ES.UTF-8 locale could not be made";
+  auto ds = Dataset(path);
+  ds->SetIndexList({"PVP,F,F,PVP", ""});
+  ds->Open();
+  ds->Append();
+  ds->FieldByName("CODIGO").SetAsString("7");
+  ds->FieldByName("PVP").SetAsString("20.01");
+  EXPECT_EQ(ds->FieldByName("PVP").AsString(), "20.01");
+  ds->FieldByName("NOMBRE").SetValue(FieldValue::Double(100));
+  ASSERT_TRUE(ds->Post());
+  EXPECT_EQ(StoredRecord(path, 1).substr(1, 25),
+            "     7"
+            "100       "
+            "    20.01");
+  EXPECT_EQ(ds->FieldByName("PVP").Value(), FieldValue::Double(20.01));
+
+  ds->Edit();
+  ds->FieldByName("PVP").SetAsFloat(0.125);
+  ASSERT_TRUE(ds->Post());
+  EXPECT_EQ(StoredRecord(path, 1).substr(17, 9), "     0.13");
+  EXPECT_EQ(ds->FieldByName("PVP").Value(), FieldValue::Double(0.13));
+  EXPECT_EQ(ds->FieldByName("PVP").AsString(), "0.13");
+  ds->Edit();
+  ds->FieldByName("PVP").SetAsFloat(100);
+  ASSERT_TRUE(ds->Post());
+  ds->First();
+  ASSERT_TRUE(ds->SetOrderToTag("PVP"));
+  EXPECT_TRUE(ds->Locate("PVP", FieldValue::Double(100)));
+  EXPECT_EQ(ds->RecNo(), 1);
 }
 
 TEST_F(EditTest, DatesKeepTheirCenturyWithTwoDigitYears) {

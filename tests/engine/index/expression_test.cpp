@@ -10,6 +10,7 @@
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
+#include "support/locales.h"
 #include "support/temp_dir.h"
 #include "table/dbf_fixture.h"
 
@@ -232,6 +233,38 @@ TEST_F(ExpressionTest, ValuesOfOperatorsFunctionsAndFields) {
     const std::string value = Eval(c.text, &type);
     EXPECT_EQ(value, c.expected) << c.text;
     EXPECT_EQ(type, c.type) << c.text;
+  }
+}
+
+// STR and VAL, number literals and numeric fields read and write "." whatever the process
+// locale says; STR rounds exact halves away from zero.
+TEST_F(ExpressionTest, NumbersUnderASpanishLocale) {
+  Open("t.dbf", {Row(false, "ANA", 150, "20.01", "20140331", 'T')});
+  rotu::testing::SpanishLocale spanish;
+  if (!spanish.active()) GTEST_SKIP() << "the es_ES.UTF-8 locale could not be made";
+  const std::pair<const char*, const char*> texts[] = {
+      {"STR(PRECIO, 8, 2)", "   20.01"},
+      {"STR(PRECIO * 2, 6, 1)", "  40.0"},
+      {"STR(VAL('1.5') + 0.25, 5, 2)", " 1.75"},
+      {"STR(0.125, 5, 2)", " 0.13"},
+      {"STR(-0.125, 6, 2)", " -0.13"},
+      {"STR(2.5)", "         3"},
+      {"STR(-2.5, 3)", " -3"},
+      {"STR(2.675, 5, 2)", " 2.67"},  // 2.67499999... in binary
+      {"STR(1234.5678, 9, 3)", " 1234.568"},
+  };
+  for (const auto& [text, expected] : texts) {
+    EXPECT_EQ(Eval(text), expected) << text;
+  }
+  const std::pair<const char*, double> numbers[] = {
+      {"PRECIO", 20.01}, {"VAL('20.01')", 20.01}, {"VAL(STR(PRECIO, 8, 2)) * 100", 2001},
+      {"VAL('1,5')", 1}, {"12.75 + 0.5", 13.25},
+  };
+  for (const auto& [text, expected] : numbers) {
+    CompiledExpr* expr = AssignExpr(engine, text);
+    ASSERT_NE(expr, nullptr) << text;
+    EXPECT_DOUBLE_EQ(EvaluateValue(engine, expr).number, expected) << text;
+    FreeExpr(engine, expr);
   }
 }
 

@@ -90,6 +90,31 @@ TEST_P(MdxInteropTest, TagsWalkInTheWritersOrderWithItsKeys) {
   }
 }
 
+// TDbf writes a numeric key's real digit count (2 for 250.00, where this engine writes at least
+// 10): equal values are equal keys, so its index checks clean and every value is found.
+TEST(MdxInteropNumericTest, KeysOfEqualValueAreEqual) {
+  rotu::testing::TempDir dir;
+  for (const char* ext : {".dbf", ".mdx"}) {
+    const std::string name = std::string("tdbf_mdx_large") + ext;
+    std::filesystem::copy_file(FixtureDir() + "/" + name, dir.File(name));
+  }
+  Engine engine;
+  engine.ErrorReportingOff();
+  InstallIndexEngine(engine);
+  ASSERT_TRUE(USE(engine, dir.File("tdbf_mdx_large.dbf") + " EXCLUSIVE"));
+  ASSERT_TRUE(SetIndexTo(engine, "")) << engine.LastErrorText();
+  EXPECT_EQ(CheckIndex(engine), std::vector<std::string>{});
+  ASSERT_TRUE(SetOrderToTag(engine, "IMPORTE"));
+  const int32_t count = RecCount(engine);
+  for (int32_t n = 1; n <= count; ++n) {
+    std::string value = Peek(engine, 3, n);
+    value.erase(0, value.find_first_not_of(' '));
+    SCOPED_TRACE(value);
+    EXPECT_TRUE(Find(engine, value));
+    EXPECT_EQ(Peek(engine, 3, RecNo(engine)).find(value), 9 - value.size());
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Tdbf, MdxInteropTest, ::testing::Values("tdbf_mdx", "tdbf_mdx_large"));
 
 }  // namespace

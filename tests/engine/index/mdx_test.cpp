@@ -11,6 +11,7 @@
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/coding.h"
+#include "support/locales.h"
 #include "support/temp_dir.h"
 
 namespace rotu::engine {
@@ -68,6 +69,35 @@ TEST(NumericKeyTest, OrderFollowsTheNumbers) {
       const int got = CompareNumericKeys(ka.data(), kb.data());
       ASSERT_EQ((got > 0) - (got < 0), expected) << ta << " vs " << tb;
     }
+  }
+}
+
+// Other dBase software writes the real digit count where this engine writes at least 10, and
+// may sign a zero: keys of equal value compare equal.
+TEST(NumericKeyTest, EqualValuesWithOtherEncodings) {
+  const auto key = [](const char* hex) {
+    NumericKey k{};
+    for (size_t i = 0; i < k.size(); ++i)
+      k[i] = static_cast<uint8_t>(std::stoi(std::string(hex + 2 * i, 2), nullptr, 16));
+    return k;
+  };
+  const struct {
+    const char* text;
+    int decimals;
+    const char* other;
+    int order;
+  } cases[] = {
+      {"862445", 0, "3A1986244500000000000000", 0},  {"250.00", 2, "370925000000000000000000", 0},
+      {"-5.25", 2, "35A952500000000000000000", 0},   {"0", 0, "348100000000000000000000", 0},
+      {"862445", 0, "3A1986244600000000000000", -1}, {"-0.01", 2, "348100000000000000000000", -1},
+  };
+  for (const auto& c : cases) {
+    const NumericKey ours = MakeNumericKey(c.text, c.decimals);
+    const NumericKey other = key(c.other);
+    const int got = CompareNumericKeys(ours.data(), other.data());
+    EXPECT_EQ((got > 0) - (got < 0), c.order) << c.text << " vs " << c.other;
+    const int back = CompareNumericKeys(other.data(), ours.data());
+    EXPECT_EQ((back > 0) - (back < 0), -c.order) << c.other << " vs " << c.text;
   }
 }
 
@@ -229,7 +259,12 @@ TEST_F(MdxTest, TheThreeSearches) {
   ASSERT_TRUE(SetOrderToTag(engine, "PRECIO"));
   EXPECT_TRUE(Find(engine, "12"));
   EXPECT_EQ(RecNo(engine), 3);
-  EXPECT_FALSE(Find(engine, "12.25"));
+  // Numeric keys match by value, whatever digit count their encodings carry.
+  for (const char* value : {"12.25", "12.250", "+12.25"}) {
+    EXPECT_TRUE(Find(engine, value)) << value;
+    EXPECT_EQ(RecNo(engine), 4);
+  }
+  EXPECT_FALSE(Find(engine, "12.2"));
   EXPECT_TRUE(FindNear(engine, "12.1") || RecNo(engine) == 4);
   EXPECT_EQ(RecNo(engine), 4);
   ASSERT_TRUE(Set_Order_To(engine, 0));
@@ -243,6 +278,85 @@ TEST_F(MdxTest, TheThreeSearches) {
   }
   EXPECT_THROW(Set_Order_To(engine, 3), EVerorError);
   EXPECT_THROW(SetOrderToTag(engine, "NADA"), EVerorError);
+}
+
+// Numeric keys are made from the number's digits whatever the process locale says: with ","
+// for a decimal point every price from 20 to 21 would have the key of 20.
+TEST_F(MdxTest, NumericKeysUnderASpanishLocale) {
+  Open({Row(1, "A", 20.5), Row(2, "B", 20.01), Row(3, "C", 3.5)});
+  rotu::testing::SpanishLocale spanish;
+  if (!spanish.active()) GTEST_SKIP() << "the es_ES.UTF-8 locale could not be made";
+  ASSERT_TRUE(MakeIndex(engine, {{"PRECIO", "PRECIO", "", false, false}}, ""));
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{3, 2, 1}));
+  Append(4, "D", 20.25);
+  EXPECT_EQ(Walk(), (std::vector<int32_t>{3, 2, 4, 1}));
+  EXPECT_FALSE(Find(engine, "20"));  // no price is 20
+  EXPECT_TRUE(Find(engine, "20.01"));
+  EXPECT_EQ(RecNo(engine), 2);
+  EXPECT_EQ(CheckIndex(engine), std::vector<std::string>{});
+}
+
+// Moves from both ends, in natural order and in index order: "T" GoTop, "B" GoBottom, a number
+// a SKIP by it. A step back from the end position lands on the last record of the order.
+TEST_F(MdxTest, NavigationFromBothEnds) {
+  Open({Row(1, "C"), Row(2, "A"), Row(3, "D"), Row(4, "B"), Row(5, "E", 0, true)});
+  ASSERT_TRUE(MakeIndex(engine, {{"NOMBRE", "NOMBRE", "", false, false}}, ""));
+  SetIgnoreDel(engine, true);
+  const struct {
+    std::vector<std::string> moves;
+    int32_t natural;  // 6: the end position
+    int32_t indexed;  // by name: 2, 4, 1, 3
+    bool eof;
+    bool bof;
+  } cases[] = {
+      {{"B"}, 4, 3, false, false},
+      {{"B", "1"}, 6, 6, true, false},
+      {{"B", "1", "-1"}, 4, 3, false, false},
+      {{"B", "1", "-2"}, 3, 1, false, false},
+      {{"B", "1", "-4"}, 1, 2, false, false},
+      {{"B", "1", "-5"}, 1, 2, false, true},
+      {{"T", "9", "-1"}, 4, 3, false, false},
+      {{"T", "-1"}, 1, 2, false, true},
+      {{"T", "-1", "1"}, 2, 4, false, false},
+      {{"T", "-1", "3"}, 4, 3, false, false},
+      {{"T", "3", "1", "-1"}, 4, 3, false, false},
+  };
+  for (const bool indexed : {false, true}) {
+    ASSERT_TRUE(Set_Order_To(engine, indexed ? 1 : 0));
+    for (const auto& c : cases) {
+      std::string trace = indexed ? "indexed:" : "natural:";
+      for (const std::string& move : c.moves) {
+        trace += " " + move;
+        if (move == "T") {
+          GoTop(engine);
+        } else if (move == "B") {
+          GoBottom(engine);
+        } else {
+          SKIP(engine, std::stoi(move));
+        }
+      }
+      SCOPED_TRACE(trace);
+      EXPECT_EQ(RecNo(engine), indexed ? c.indexed : c.natural);
+      EXPECT_EQ(dEOF(engine), c.eof);
+      EXPECT_EQ(dBOF(engine), c.bof);
+      EXPECT_EQ(engine.LastErrorText(), "");
+    }
+  }
+}
+
+// The production-index flag of the table names its production index: building another index
+// file leaves it as it was; building the production index sets it.
+TEST_F(MdxTest, OnlyTheProductionIndexTouchesTheTablesFlag) {
+  Open({Row(1, "A")});
+  const std::vector<TagDef> tags = {{"NOMBRE", "NOMBRE", "", false, false}};
+  ASSERT_TRUE(MakeIndex(engine, tags, dir.File("otro.mdx")));
+  EXPECT_FALSE(HasProductionIndex(Area().dbf));
+  ASSERT_TRUE(MakeIndex(engine, tags, ""));
+  EXPECT_TRUE(HasProductionIndex(Area().dbf));
+  ASSERT_TRUE(MakeIndex(engine, tags, dir.File("otro.mdx")));
+  EXPECT_TRUE(HasProductionIndex(Area().dbf));
+  ASSERT_TRUE(USE(engine, ""));
+  EXPECT_EQ(ReadAll(path)[28], 1);
 }
 
 TEST_F(MdxTest, KeyTooLongFailsTheBuild) {

@@ -40,6 +40,14 @@ class SemaphoreTest : public ::testing::Test {
 
   std::vector<uint8_t> Record() { return ReadAll(semaphore); }
 
+  // The table and its index open shared here and at the other program.
+  void OpenBoth(testing::IndexStation& other) {
+    ASSERT_TRUE(USE(engine, table));
+    ASSERT_TRUE(SetIndexTo(engine, ""));
+    ASSERT_EQ(other.Do("use " + table), "ok");
+    ASSERT_EQ(other.Do("setindex"), "ok");
+  }
+
   Engine engine;
   TempDir dir;
   std::string table;
@@ -100,6 +108,67 @@ TEST_F(SemaphoreTest, NestedReadersCountOnceAndWritersMoveTheCounter) {
   EXPECT_FALSE(IndexChangedElsewhere(engine));  // the search took note of the change
 }
 
+// The other program renames the record this one stands on and posts. The next step starts
+// from where the record's key is now (the record read again from disk), without an error; a
+// record that left a tag (its FOR condition is false now) steps from where its key would be,
+// and one whose new key a unique tag holds for another record steps from that key.
+TEST_F(SemaphoreTest, AnotherProgramChangingTheCurrentKeyMovesThePosition) {
+  ASSERT_TRUE(USE(engine, table + " EXCLUSIVE"));
+  ASSERT_TRUE(MakeIndex(engine,
+                        {{"NOMBRE", "NOMBRE", "", false, false},
+                         {"VISIBLE", "NOMBRE", "SUBSTR(NOMBRE,1,1) <> \"_\"", false, false},
+                         {"UNICO", "NOMBRE", "", false, true}},
+                        ""));
+  ASSERT_TRUE(USE(engine, ""));
+  testing::IndexStation other;
+  OpenBoth(other);
+  // Appended there, after this program counted the records.
+  ASSERT_EQ(other.Do("append 3 tres"), "ok");
+  ASSERT_EQ(other.Do("append 4 cuatro"), "ok");
+  // By name: cuatro (4), dos (2), tres (3), uno (1). This program stands on dos.
+  const struct {
+    const char* tag;
+    const char* renamed;
+    int step;
+    int32_t record;  // 5: the end position
+    bool at_end;     // dEOF after a step forward, dBOF after a step back
+  } cases[] = {
+      {"NOMBRE", "sol", 1, 3, false},   {"NOMBRE", "sol", -1, 4, false},
+      {"NOMBRE", "abc", 1, 4, false},   {"NOMBRE", "abc", -1, 2, true},
+      {"NOMBRE", "zeta", 1, 5, true},   {"NOMBRE", "zeta", -1, 1, false},
+      {"NOMBRE", "dos", 1, 3, false},   {"VISIBLE", "sol", 1, 3, false},
+      {"VISIBLE", "_sol", 1, 4, false}, {"VISIBLE", "_sol", -1, 4, true},
+      {"UNICO", "uno", 1, 5, true},     {"UNICO", "uno", -1, 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + " " + c.renamed + " " + std::to_string(c.step));
+    ASSERT_EQ(other.Do("replace 2 dos"), "ok");
+    ASSERT_TRUE(SetOrderToTag(engine, c.tag));
+    ASSERT_TRUE(GO(engine, 2));
+    ASSERT_EQ(other.Do(std::string("replace 2 ") + c.renamed), "ok");
+    EXPECT_TRUE(SKIP(engine, c.step));
+    EXPECT_EQ(engine.LastErrorText(), "");
+
+    EXPECT_EQ(RecNo(engine), c.record);
+    EXPECT_EQ(c.step > 0 ? dEOF(engine) : dBOF(engine), c.at_end);
+  }
+}
+
+// Another program's appends split the root of a tag; going to one of its records here finds the
+// record's key in the tree as it is now.
+TEST_F(SemaphoreTest, GoAfterAnotherProgramSplitTheRoot) {
+  testing::IndexStation other;
+  OpenBoth(other);
+  ASSERT_TRUE(SetOrderToTag(engine, "NOMBRE"));
+  for (int i = 3; i <= 80; ++i)  // 63 keys fit in a node
+    ASSERT_EQ(other.Do("append " + std::to_string(i) + " n" + std::to_string(1000 + i)), "ok");
+  ASSERT_TRUE(GO(engine, 80));
+  EXPECT_EQ(engine.LastErrorText(), "");
+  EXPECT_TRUE(SKIP(engine, -1));
+  EXPECT_EQ(RecNo(engine), 79);
+  EXPECT_EQ(other.Do("check"), "clean");
+}
+
 TEST_F(SemaphoreTest, CounterWrapsFrom0xFFFETo0) {
   ASSERT_TRUE(USE(engine, table));
   ASSERT_TRUE(SetIndexTo(engine, ""));
@@ -135,11 +204,8 @@ TEST_F(SemaphoreTest, ExclusiveTablesHaveNoSemaphore) {
 
 TEST_F(SemaphoreTest, AWriterWaitsForReadersAndTimesOut) {
   engine.State<SemaphoreSettings>().write_timeout_seconds = 1;
-  ASSERT_TRUE(USE(engine, table));
-  ASSERT_TRUE(SetIndexTo(engine, ""));
   testing::IndexStation other;
-  ASSERT_EQ(other.Do("use " + table), "ok");
-  ASSERT_EQ(other.Do("setindex"), "ok");
+  OpenBoth(other);
   ASSERT_EQ(other.Do("read"), "ok");
   try {
     SetLockSemaphoreProc(engine, true);

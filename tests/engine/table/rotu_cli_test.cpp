@@ -6,6 +6,7 @@
 
 #include "app/rotu/cli.h"
 #include "support/child.h"
+#include "support/locales.h"
 #include "support/rotu_run.h"
 #include "support/temp_dir.h"
 
@@ -35,6 +36,16 @@ class RotuCliTest : public ::testing::Test {
                   .status,
               0);
   }
+  // One record and a production index on CODIGO and NOMBRE.
+  void AppendAndIndex() {
+    ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=5", "--set", "NOMBRE=PERA"}).status,
+              0);
+    ASSERT_EQ(
+        Rotu({"index", "build", table, "--tag", "CODIGO,F,F,CODIGO", "--tag", "NOMBRE,F,F,NOMBRE"})
+            .status,
+        0);
+  }
+
   rotu::testing::TempDir dir;
   std::string table;
 };
@@ -81,6 +92,28 @@ TEST_F(RotuCliTest, EditingRoundTrip) {
   EXPECT_EQ(rotu::testing::ReadAll(table).size(), 194u);
 }
 
+// Values given on the command line are read with "." under a Spanish locale too, stored with
+// ".", and rounded to the field's decimals with exact halves away from zero.
+TEST_F(RotuCliTest, NumbersUnderASpanishLocale) {
+  rotu::testing::SpanishLocale spanish;
+  if (!spanish.active()) GTEST_SKIP() << "the es_ES.UTF-8 locale could not be made";
+  for (const char* pvp : {"20.01", "0.125", "-1e1", "+3"}) {
+    const RunResult run = Rotu({"dbf", "append", table, "--set", std::string("PVP=") + pvp});
+    EXPECT_EQ(run.status, 0) << pvp << ": " << run.err;
+  }
+  EXPECT_EQ(Rotu({"dbf", "replace", table, "--recno", "4", "--set", "CODIGO=12"}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "dump", table}).out,
+            "RECNO\tDEL\tCODIGO\tNOMBRE\tPVP\tALTA\tACTIVO\n"
+            "1\t\t     0\t            \t   20.01\t        \tF\n"
+            "2\t\t     0\t            \t    0.13\t        \tF\n"
+            "3\t\t     0\t            \t  -10.00\t        \tF\n"
+            "4\t\t    12\t            \t    3.00\t        \tF\n");
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "PVP=20,01"}).err.substr(0, 31),
+            "rotu: PVP: not a number: 20,01\n");
+  const std::string str = Rotu({"expr", table, "STR(PVP * 2, 8, 3)", "--recno", "1"}).out;
+  EXPECT_EQ(str.substr(str.rfind('\n', str.size() - 2) + 1), "1\t  40.020\n");
+}
+
 TEST_F(RotuCliTest, BadValuesAndFilesWriteNothing) {
   const auto before = rotu::testing::ReadAll(table);
   const struct {
@@ -116,17 +149,51 @@ TEST_F(RotuCliTest, BadValuesAndFilesWriteNothing) {
 }
 
 TEST_F(RotuCliTest, EditsKeepTheProductionIndexInStep) {
-  ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=5", "--set", "NOMBRE=PERA"}).status, 0);
-  ASSERT_EQ(
-      Rotu({"index", "build", table, "--tag", "CODIGO,F,F,CODIGO", "--tag", "NOMBRE,F,F,NOMBRE"})
-          .status,
-      0);
+  AppendAndIndex();
   EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3", "--set", "NOMBRE=UVA"}).status, 0);
   EXPECT_EQ(Rotu({"dbf", "replace", table, "--recno", "1", "--set", "NOMBRE=AJO"}).status, 0);
   EXPECT_EQ(Rotu({"index", "check", table}).out, "clean\n");
   EXPECT_EQ(Rotu({"index", "seek", table, "--tag", "NOMBRE", "AJO"}).status, 0);
   const std::string dump = Rotu({"dbf", "dump", table, "--order", "CODIGO"}).out;
   EXPECT_EQ(dump.substr(dump.find('\n') + 1, 2), "2\t");  // code 3 comes first
+  // Zapping empties the tags too: the next record is the only key.
+  EXPECT_EQ(Rotu({"dbf", "zap", table}).status, 0);
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=9", "--set", "NOMBRE=KIWI"}).status, 0);
+  EXPECT_EQ(Rotu({"index", "check", table}).out, "clean\n");
+  EXPECT_EQ(Rotu({"index", "seek", table, "--tag", "CODIGO", "5"}).out, "not found at record 2\n");
+}
+
+// A build with a tag that cannot be built is refused before anything is touched: the working
+// index and the table stay as they were.
+TEST_F(RotuCliTest, ARefusedIndexBuildChangesNothing) {
+  AppendAndIndex();
+  const std::string index = dir.File("art.mdx");
+  const auto table_before = rotu::testing::ReadAll(table);
+  const auto index_before = rotu::testing::ReadAll(index);
+  std::vector<std::string> too_many = {"index", "build", table};
+  for (int i = 1; i <= 48; ++i) {
+    too_many.push_back("--tag");
+    too_many.push_back("T" + std::to_string(i) + ",F,F,CODIGO");
+  }
+  const std::string good = "CODIGO,F,F,CODIGO";
+  const std::vector<std::vector<std::string>> cases = {
+      {"index", "build", table, "--tag", good, "--tag", "NOMBRE,F,F,NOMBER"},
+      {"index", "build", table, "--tag", good, "--for", "CODIGO >"},
+      {"index", "build", table, "--tag", good, "--for", "CODIGO + 1"},
+      {"index", "build", table, "--tag", "ACTIVO,F,F,ACTIVO"},
+      {"index", "build", table, "--tag",
+       "LARGO,F,F,NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+NOMBRE+"
+       "NOMBRE+NOMBRE+NOMBRE"},
+      too_many,
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    EXPECT_NE(Rotu(args).status, 0);
+    EXPECT_EQ(rotu::testing::ReadAll(table), table_before);
+    EXPECT_EQ(rotu::testing::ReadAll(index), index_before);
+  }
+  EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3"}).status, 0);
+  EXPECT_EQ(Rotu({"index", "check", table}).out, "clean\n");
 }
 
 TEST_F(RotuCliTest, LockHeldByAnotherStation) {

@@ -8,6 +8,7 @@
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "station.h"
+#include "support/locales.h"
 #include "support/temp_dir.h"
 
 namespace rotu::engine {
@@ -697,6 +698,42 @@ TEST_F(WorkAreaTest, FieldsTheTypedRecordCannotHoldSurviveAWriteOfTheRecord) {
   ASSERT_TRUE(Replace(engine));
   EXPECT_EQ(Peek(engine, 1, 1), "           5");
   EXPECT_EQ(Peek(engine, 2, 1), "20400103");
+}
+
+// Numbers are stored and read with "." whatever the process locale says, and rounded to the
+// field's decimals with exact halves away from zero.
+TEST_F(WorkAreaTest, NumbersAreStoredTheSameUnderASpanishLocale) {
+  const std::string path = dir.File("precios.dbf");
+  WriteAll(path, BuildTable(0x03, {{"PVP", 'N', 10, 2}, {"PESO", 'F', 8, 3}},
+                            {std::string(" ") + "     12.50" + "   1.500"}));
+  rotu::testing::SpanishLocale spanish;
+  if (!spanish.active()) GTEST_SKIP() << "the es_ES.UTF-8 locale could not be made";
+  ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
+  EXPECT_EQ(Area().typed.Double(1), 12.5);
+  EXPECT_EQ(Area().typed.Double(2), 1.5);
+  const struct {
+    int field;
+    double value;
+    const char* stored;
+  } cases[] = {
+      {1, 20.01, "     20.01"},     {1, 0.125, "      0.13"},  // exact halves go away from zero
+      {1, -0.125, "     -0.13"},    {2, 0.0625, "   0.063"},
+      {1, 2.675, "      2.67"},                                     // 2.67499999... in binary
+      {2, 1.0005, "   1.000"},                                      // 1.000499999...
+      {1, -0.001, "      0.00"},                                    // no sign on a zero
+      {1, 1234567.5, "1234567.50"}, {1, 12345678.9, "**********"},  // does not fit
+      {2, 1e300, "********"},
+  };
+  for (const auto& c : cases) {
+    Area().typed.SetDouble(c.field, c.value);
+    ASSERT_TRUE(Replace(engine));
+    EXPECT_EQ(Peek(engine, c.field, 1), c.stored) << c.value;
+  }
+  ASSERT_TRUE(GO(engine, 1));
+  Area().typed.SetDouble(1, 20.01);
+  ASSERT_TRUE(Replace(engine));
+  ASSERT_TRUE(GO(engine, 1));
+  EXPECT_EQ(Area().typed.Double(1), 20.01);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// Renders every window of the program on demo data into PNG files, for the README and for
+// looking at the windows without a display: rotulan_screenshots OUTPUT_FOLDER
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/dataset/tzdbf.h"
+#include "engine/table/engine.h"
+#include "shell/demo_data.h"
+#include "shell/pos_tables.h"
+#include "shell/startup.h"
+#include "ui/main_window.h"
+#include "ui/message_service.h"
+#include "ui/report_list_dialog.h"
+#include "ui/table_selection_dialog.h"
+#include "ui/tzmsg.h"
+#include "ui/widgets.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool Save(QWidget& widget, const QString& folder, const char* name) {
+  const QString path = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+  if (!widget.grab().save(path)) {
+    std::fprintf(stderr, "cannot write %s\n", path.toLocal8Bit().constData());
+    return false;
+  }
+  std::printf("%s\n", path.toLocal8Bit().constData());
+  std::fflush(stdout);
+  return true;
+}
+
+// The message box the next command shows, captured and closed.
+void CaptureNextBox(const QString& folder, const char* name) {
+  QTimer::singleShot(0, [folder, name] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Save(*box, folder, name);
+      box->accept();
+    }
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QApplication::setApplicationDisplayName(QStringLiteral("ROTULAN"));
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: rotulan_screenshots OUTPUT_FOLDER\n");
+    return 64;
+  }
+  const QString out = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+  QDir().mkpath(out);
+
+  // An application folder of its own: the sample layouts and a demo data folder.
+  const fs::path app = fs::temp_directory_path() / ("rotulan-shots-" + std::to_string(getpid()));
+  fs::create_directories(app / "Reportes");
+  const fs::path layouts = fs::path(ROTU_SOURCE_DIR) / "layouts";
+  for (const auto& entry : fs::directory_iterator(layouts)) {
+    fs::copy_file(entry.path(), app / "Reportes" / entry.path().filename(),
+                  fs::copy_options::overwrite_existing);
+  }
+  rotu::engine::Engine engine;
+  rotu::shell::StartEngine(engine);
+  rotu::ui::WindowMessageService messages(engine);
+  engine.SetMessageService(&messages);
+  // An engine error ends the run with its text instead of the program's modal box.
+  rotu::ui::InstallHaltHandler(
+      engine, [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); },
+      [](int code) { std::exit(code); });
+  std::string error;
+  if (!rotu::shell::MakeDemoData(engine, (app / "datos").string(), 120, &error)) {
+    std::fprintf(stderr, "demo data: %s\n", error.c_str());
+    return 1;
+  }
+  const auto clock = [] { return rotu::shell::LocalDateTime{2014, 3, 31, 15, 5, 1}; };
+  bool ok = true;
+  {
+    rotu::ui::TFMenu menu(engine, app.string(), {});
+    menu.SetClock(clock);
+    menu.show();
+    ok &= Save(menu, out, "main_window");
+
+    menu.state().SetFiltered(true);
+    menu.Refresh();
+    ok &= Save(menu, out, "main_window_filtered");
+    menu.state().SetFiltered(false);
+    menu.Refresh();
+
+    {
+      rotu::ui::TFSELECCION selection(menu.state(), &menu);
+      selection.show();
+      ok &= Save(selection, out, "table_selection_tables");
+      selection.findChild<QTabWidget*>(QStringLiteral("PageControl1"))->setCurrentIndex(1);
+      ok &= Save(selection, out, "table_selection_locations");
+    }
+    menu.state().Relink();
+    menu.Refresh();
+    {
+      rotu::ui::TFREPORT list(menu.state(), menu.designer(), 2, true, &menu);
+      list.show();
+      ok &= Save(list, out, "report_list");
+    }
+    {
+      rotu::ui::TTzProgress100 progress(&menu, QStringLiteral("Indexing DATOS_A.MDX..."));
+      for (int i = 0; i < 40; ++i)
+        progress.Step();
+      ok &= Save(progress, out, "progress");
+    }
+  }
+  {
+    // A program started for the customers with a data folder that does not exist.
+    fs::remove_all(app / "ROTU.INI");
+    std::FILE* ini = std::fopen((app / "ROTU.INI").c_str(), "wb");
+    std::fputs("[Datos]\r\nUbicacion Datos=/no/existe\r\n", ini);
+    std::fclose(ini);
+    CaptureNextBox(out, "message_folder");
+    rotu::ui::TFMenu menu(engine, app.string(), {"KTB CLI"});
+    menu.SetClock(clock);
+    menu.show();
+    ok &= Save(menu, out, "main_window_unlinked");
+    CaptureNextBox(out, "message_no_table");
+    menu.PrintCommand();
+  }
+  {
+    // The purchase module's reports file, which the purchase-module link prints from.
+    std::error_code ignored;
+    fs::remove(app / "ROTU.INI", ignored);
+    {
+      rotu::dataset::TTzDbf reports(engine, "REPORTES");
+      reports.SetDbfFileName((app / "Reportes" / "reportes.dbf").string());
+      reports.SetDbfFields(rotu::shell::FindTable(rotu::shell::kArticles)->fields);
+      reports.Open();
+      reports.Close();
+    }
+    rotu::ui::TFMenu menu(engine, app.string(), {"KTB"});
+    menu.SetClock(clock);
+    menu.show();
+    ok &= Save(menu, out, "main_window_purchase_module");
+  }
+  fs::remove_all(app);
+  return ok ? 0 : 1;
+}
