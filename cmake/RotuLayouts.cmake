@@ -1,6 +1,6 @@
-# The sample layouts (layouts/*.QRP) go to "Reportes" beside the programs, where the report list
-# and `rotu labels` look for them: copied next to each program in the build tree, and installed
-# into bin/Reportes.
+# The sample layouts (layouts/*.QRP): in the build tree they are copied to "Reportes" beside each
+# program (a portable folder); a system install puts them in share/rotulan/Reportes, from which
+# each user's own "Reportes" is seeded.
 file(GLOB ROTU_SAMPLE_LAYOUTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/layouts/*.QRP)
 
 function(rotu_layouts_beside target)
@@ -19,4 +19,5 @@ function(rotu_layouts_beside target)
   add_dependencies(${target} ${target}_layouts)
 endfunction()
 
-install(FILES ${ROTU_SAMPLE_LAYOUTS} DESTINATION bin/Reportes)
+include(GNUInstallDirs)
+install(FILES ${ROTU_SAMPLE_LAYOUTS} DESTINATION ${CMAKE_INSTALL_DATADIR}/rotulan/Reportes)

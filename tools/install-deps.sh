@@ -22,6 +22,8 @@ packages=(
   fonts-liberation                  # metric-compatible Arial for layouts
   zbar-tools poppler-utils          # barcode decoding and PDF pages in tests
   locales                           # localedef: locale data for the regional-settings tests
+  dpkg-dev help2man lintian         # the Debian package: dependencies, manual pages, checks
+  desktop-file-utils appstream      # checks of the desktop entry and the metainfo
 )
 if [ "$windows" = 1 ]; then
   packages+=(

@@ -45,6 +45,10 @@ bool HasWildcards(std::string_view name);
 // letters in either case; a pattern ending in ".*" also matches names without an extension
 // ("*.*" matches every name).
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
+// Whether this user may create files in a folder (on Windows: tried with a file made and
+// removed at once, as the folder's permissions say more than its attributes).
+bool CanWriteIn(const std::string& folder);
+
 // Creates a folder (its parent must exist); 183 (already exists) when it is there already.
 OsError MakeDirectory(const std::string& path);
 

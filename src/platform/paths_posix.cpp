@@ -71,6 +71,10 @@ std::string FullPath(std::string_view path) {
   return out.empty() ? "/" : out;
 }
 
+bool CanWriteIn(const std::string& folder) {
+  return ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0;
+}
+
 OsError MakeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) == 0) return kOk;
   return errno == EEXIST ? kErrAlreadyExists : MapErrno(errno, IoKind::kWrite);

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <string>
 #include <vector>
 
 #include "platform/win32.h"
@@ -21,6 +22,23 @@ std::string FullPath(std::string_view path) {
     if (n < buffer.size()) return win32::Narrow(std::wstring_view(buffer.data(), n));
     buffer.resize(n + 1);
   }
+}
+
+bool CanWriteIn(const std::string& folder) {
+  const std::string dir = folder.empty() ? "." : folder;
+  for (unsigned attempt = 0; attempt < 100; ++attempt) {
+    const std::wstring probe =
+        win32::Widen(JoinPath(dir, ".rotu-write-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                       std::to_string(attempt)));
+    HANDLE handle = ::CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(handle);
+      return true;
+    }
+    if (::GetLastError() != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
 }
 
 OsError MakeDirectory(const std::string& path) {

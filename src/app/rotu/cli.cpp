@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: rotu <command> ...\n"
+    "       rotu --help | --version\n"
     "\n"
     "  rotu dbf info FILE [--json]\n"
     "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted] [--order TAG] [--filter EXPRESSION]\n"
@@ -196,6 +197,10 @@ Context::Context() : messages(std::make_unique<StderrMessages>(*this)) {
   });
 }
 
+shell::ApplicationFolder AppFolder() {
+  return shell::FindApplicationFolder(shell::ProgramFolder());
+}
+
 int ExitStatusForCode(uint32_t code) {
   return (code >= 1 && code <= 255) ? static_cast<int>(code) : 1;
 }
@@ -204,7 +209,16 @@ int Main(const std::vector<std::string>& args, Context& context) {
   try {
     if (args.empty() || args[0] == "--help" || args[0] == "help") {
       std::fputs(kUsage, args.empty() ? context.err : context.out);
+      // Where this rotu keeps its files, on stderr: it describes this machine, not the tool.
+      const shell::ApplicationFolder app = AppFolder();
+      std::fprintf(context.err, "\napplication folder (ROTU.INI, Reportes/): %s (%s)\n",
+                   app.folder.c_str(),
+                   app.portable ? "portable: the program's folder" : "the user's own folder");
       return args.empty() ? kExitUsage : 0;
+    }
+    if (args[0] == "--version") {
+      std::fprintf(context.out, "rotu %s\n", ROTU_VERSION);
+      return 0;
     }
     for (const Command& command : kCommands) {
       if (args[0] == command.name) {

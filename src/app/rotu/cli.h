@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/table/engine.h"
+#include "shell/app_folder.h"
 
 namespace rotu::cli {
 
@@ -66,6 +67,10 @@ struct Context {
   std::unique_ptr<engine::MessageService> messages;
   Context();
 };
+
+// The application folder of this `rotu` ("ROTU.INI", "Reportes", the scanner file), as the
+// program with windows finds its own beside it or in the user's folder.
+shell::ApplicationFolder AppFolder();
 
 // The exit status for an engine error code: the code when it fits in 1..255, else 1.
 int ExitStatusForCode(uint32_t code);

@@ -8,7 +8,6 @@
 #include "barcode/qt/png_writer.h"
 #include "platform/file.h"
 #include "platform/paths.h"
-#include "platform/program.h"
 #include "report/dbf_source.h"
 #include "report/layout_file.h"
 #include "report/page_output.h"
@@ -22,15 +21,19 @@ bool Exists(const std::string& path) {
   return platform::FileExists(path) || platform::DirectoryExists(path);
 }
 
-// A layout given by path, or by name alone from the "Reportes" folder beside the program (where
-// the sample layouts are installed).
+// A layout given by path, or by name alone from the application folder's "Reportes" (a
+// user's folder is seeded from the installed sample layouts first, so that rewriting a layout
+// never touches the installed ones).
 std::string FindLayout(const std::string& given) {
   if (Exists(given) || platform::BaseName(given) != given) {
     return platform::ResolveExistingPath(given);
   }
-  const std::string installed = platform::ResolveExistingPath(
-      platform::JoinPath(platform::JoinPath(platform::ProgramFolder(), "Reportes"), given));
-  return Exists(installed) ? installed : given;
+  const shell::ApplicationFolder app = AppFolder();
+  std::string error;
+  shell::PrepareApplicationFolder(app, &error);
+  const std::string mine = platform::ResolveExistingPath(
+      platform::JoinPath(platform::JoinPath(app.folder, "Reportes"), given));
+  return Exists(mine) ? mine : given;
 }
 
 // The linked table as the main window knows it (`tabla_actual`).

@@ -5,7 +5,6 @@
 #include "app/rotu/cli.h"
 #include "engine/dataset/tzdbf.h"
 #include "platform/paths.h"
-#include "platform/program.h"
 #include "selection/article_selection.h"
 #include "selection/party_selection.h"
 #include "shell/main_window.h"
@@ -82,7 +81,7 @@ int SelectArticles(Context& context, const Args& args) {
   int stock = selection::kAllStock;
   if (const auto s = args.Option("stock")) stock = ModeIndex(*s, {"all", "positive", "below-min"});
 
-  shell::MainWindow main(context.engine, platform::ProgramFolder());
+  shell::MainWindow main(context.engine, AppFolder().folder);
   if (!Link(main, *folder, 1)) return 1;
   selection::ArticleSelection window(main);
   if (!window.FormCreate()) return 1;
@@ -114,7 +113,7 @@ int SelectParty(Context& context, const Args& args, selection::Party party) {
   const std::string to = Bound(context, args, "to", max_length);
   const std::string cantidad = Copies(args);
 
-  shell::MainWindow main(context.engine, platform::ProgramFolder());
+  shell::MainWindow main(context.engine, AppFolder().folder);
   if (!Link(main, *folder, party == selection::Party::kCustomers ? 2 : 3)) return 1;
   selection::PartySelection window(main, party);
   if (!window.FormCreate()) return 1;
