@@ -7,16 +7,25 @@
 // showing the articles does, while the writers change the keys under them: no step may fail,
 // and every step goes from the key its record has now to a key on the right side of it.
 //
+// Protocol-only stations (--pos) keep the semaphore file as the POS programs do, one lock
+// attempt every 100 ms, now reading and now writing (without touching the data): they must get
+// their turns beside the others too.
+//
+// Every process reports the longest it waited for one operation (writers: an operation with
+// its locks and semaphores; readers: one step; protocol-only stations: taking the read or write
+// semaphore), so a station that was kept waiting shows even when it did not give up.
+//
 // With --kill one writer is killed (SIGKILL) in the middle of its work: the table data stays
 // intact, the others finish or give up with the semaphore timeout message, the next login resets
 // the left-behind semaphore file, and after a rebuild the index is sound again.
 //
-//   stress_index [--processes K] [--readers R] [--seconds S] [--kill] [--dir DIR]
-//                [--timeout SECONDS]
+//   stress_index [--processes K] [--readers R] [--pos P] [--seconds S | --minutes M] [--kill]
+//                [--dir DIR] [--timeout SECONDS]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +41,7 @@
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "support/protocol_station.h"
 
 namespace {
 
@@ -52,7 +62,8 @@ const std::vector<engine::TagDef> kTags = {
 
 struct Options {
   int processes = 4;
-  int readers = 1;
+  int readers = 2;
+  int pos = 0;
   double seconds = 10;
   bool kill = false;
   std::string dir;
@@ -96,13 +107,30 @@ void Seal(Engine& engine, WorkArea& area) {
   area.typed.SetText(7, sum, 30);
 }
 
-// Writes a process's line for the parent (its counts, then why it gave up, if it did) and gives
-// its exit status.
-int Report(int write_fd, const std::string& counts, std::string failure) {
+// The longest of the timed stretches, in milliseconds.
+class Longest {
+ public:
+  void Start() { start_ = platform::TickCountMs(); }
+  void Stop() {
+    if (start_ != 0) longest_ms_ = std::max(longest_ms_, platform::TickCountMs() - start_);
+    start_ = 0;
+  }
+  uint64_t ms() const { return longest_ms_; }
+
+ private:
+  uint64_t start_ = 0;
+  uint64_t longest_ms_ = 0;
+};
+
+// Writes a process's line for the parent (its kind, two counts, its longest wait, then why it
+// gave up, if it did) and gives its exit status.
+int Report(int write_fd, const std::string& kind, uint64_t a, uint64_t b, const Longest& longest,
+           std::string failure) {
   for (char& c : failure) {
     if (c == '\r' || c == '\n') c = ' ';
   }
-  const std::string line = counts + " " + failure + "\n";
+  const std::string line = kind + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+                           std::to_string(longest.ms()) + " " + failure + "\n";
   [[maybe_unused]] const ssize_t written = ::write(write_fd, line.data(), line.size());
   return failure.empty() ? 0 : 3;
 }
@@ -115,6 +143,7 @@ int Worker(const Options& options, int id, int write_fd) {
   std::mt19937 random(static_cast<unsigned>(id * 7919 + 1));
   uint64_t appends = 0;
   uint64_t operations = 0;
+  Longest longest;
   std::string failure;
   try {
     if (!engine::USE(engine, options.dir + "/articulos.dbf") || !engine::SetIndexTo(engine, "")) {
@@ -123,6 +152,8 @@ int Worker(const Options& options, int id, int write_fd) {
     WorkArea* area = engine::CurrentWorkArea(engine);
     const uint64_t end = platform::TickCountMs() + static_cast<uint64_t>(options.seconds * 1000);
     while (failure.empty() && platform::TickCountMs() < end) {
+      longest.Stop();
+      longest.Start();
       const int action = static_cast<int>(random() % 10);
       const int32_t count = engine::RecCount(engine);
       if (action < 4 || count == 0) {
@@ -156,7 +187,8 @@ int Worker(const Options& options, int id, int write_fd) {
   } catch (const engine::EVerorError& e) {
     failure = e.what();
   }
-  return Report(write_fd, std::to_string(appends) + " " + std::to_string(operations), failure);
+  longest.Stop();  // the last operation, or the one that gave up
+  return Report(write_fd, "writer", appends, operations, longest, failure);
 }
 
 // Browses the description order, forwards from the top and backwards from the bottom in turn.
@@ -170,6 +202,7 @@ int Reader(const Options& options, int write_fd) {
   engine.State<engine::SemaphoreSettings>().write_timeout_seconds = options.timeout;
   uint64_t steps = 0;
   uint64_t walks = 0;
+  Longest longest;
   std::string failure;
   try {
     if (!engine::USE(engine, options.dir + "/articulos.dbf") || !engine::SetIndexTo(engine, "") ||
@@ -184,14 +217,18 @@ int Reader(const Options& options, int write_fd) {
       failure = engine.LastErrorText();
       while (failure.empty() && !(forward ? engine::dEOF(engine) : engine::dBOF(engine)) &&
              platform::TickCountMs() < end) {
+        longest.Start();
         engine::SetReadSemaphoreProc(engine, true);
         const int32_t from = engine::RecNo(engine);
         const std::string key = engine::Peek(engine, field, from);
         const bool stepped = engine::SKIP(engine, forward ? 1 : -1);
         const int32_t to = engine::RecNo(engine);
-        const bool on_record = to >= 1 && to <= engine::RecCount(engine);
+        // At the end the record number is the count this area knew plus one, which may be a
+        // record another station has appended since.
+        const bool on_record = !engine::dEOF(engine) && to >= 1;
         const std::string landed = on_record ? engine::Peek(engine, field, to) : std::string();
         engine::SetReadSemaphoreProc(engine, false);
+        longest.Stop();
         failure = engine.LastErrorText();
         if (failure.empty() && !stepped) failure = "a step failed without a message";
         if (failure.empty() && on_record && (forward ? landed < key : landed > key)) {
@@ -206,7 +243,34 @@ int Reader(const Options& options, int write_fd) {
   } catch (const engine::EVerorError& e) {
     failure = e.what();
   }
-  return Report(write_fd, "reader " + std::to_string(steps) + " " + std::to_string(walks), failure);
+  longest.Stop();
+  return Report(write_fd, "reader", steps, walks, longest, failure);
+}
+
+// A station that keeps the semaphore file the POS way: now and then (every 0 to 20 ms) it takes
+// the read semaphore or, one time in four, the write semaphore, and holds it for a millisecond.
+int PosStation(const Options& options, int id, int write_fd) {
+  std::mt19937 random(static_cast<unsigned>(id * 104729 + 3));
+  testing::ProtocolStation station;
+  uint64_t writes = 0;
+  uint64_t reads = 0;
+  Longest longest;
+  std::string failure = station.Login(options.dir + "/articulos.dbf");
+  const uint64_t end = platform::TickCountMs() + static_cast<uint64_t>(options.seconds * 1000);
+  while (failure.empty() && platform::TickCountMs() < end) {
+    platform::SleepMs(static_cast<uint32_t>(random() % 21));
+    const bool write = random() % 4 == 0;
+    longest.Start();
+    failure = write ? station.TakeWrite(options.timeout) : station.EnterRead();
+    longest.Stop();
+    if (!failure.empty()) break;
+    platform::SleepMs(1);
+    failure = write ? station.ReleaseWrite() : station.LeaveRead();
+    ++(write ? writes : reads);
+  }
+  const std::string logout = station.Logout();
+  if (failure.empty()) failure = logout;
+  return Report(write_fd, "pos", writes, reads, longest, failure);
 }
 
 std::vector<std::string> VerifyTable(const Options& options, int32_t expected_count) {
@@ -255,8 +319,12 @@ int main(int argc, char** argv) {
       options.processes = std::atoi(argv[++i]);
     else if (a == "--readers" && i + 1 < argc)
       options.readers = std::atoi(argv[++i]);
+    else if (a == "--pos" && i + 1 < argc)
+      options.pos = std::atoi(argv[++i]);
     else if (a == "--seconds" && i + 1 < argc)
       options.seconds = std::atof(argv[++i]);
+    else if (a == "--minutes" && i + 1 < argc)
+      options.seconds = 60 * std::atof(argv[++i]);
     else if (a == "--kill")
       options.kill = true;
     else if (a == "--dir" && i + 1 < argc)
@@ -266,8 +334,8 @@ int main(int argc, char** argv) {
     else {
       std::fprintf(
           stderr,
-          "usage: stress_index [--processes K] [--readers R] [--seconds S] [--kill] [--dir DIR] "
-          "[--timeout S]\n");
+          "usage: stress_index [--processes K] [--readers R] [--pos P] [--seconds S | --minutes M] "
+          "[--kill] [--dir DIR] [--timeout S]\n");
       return 64;
     }
   }
@@ -290,23 +358,21 @@ int main(int argc, char** argv) {
   if (::pipe(pipe_fds) != 0) return 1;
   std::vector<pid_t> workers;
   const uint64_t started = platform::TickCountMs();
-  for (int id = 1; id <= options.processes; ++id) {
+  const auto start = [&](auto&& body) {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(pipe_fds[0]);
-      ::_exit(Worker(options, id, pipe_fds[1]));
+      ::_exit(body());
     }
     workers.push_back(pid);
-  }
-  // Readers after the writers: the first writer is the one --kill stops.
-  for (int id = 1; id <= options.readers; ++id) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(pipe_fds[0]);
-      ::_exit(Reader(options, pipe_fds[1]));
-    }
-    workers.push_back(pid);
-  }
+  };
+  // Writers first: the first writer is the one --kill stops.
+  for (int id = 1; id <= options.processes; ++id)
+    start([&] { return Worker(options, id, pipe_fds[1]); });
+  for (int id = 1; id <= options.readers; ++id)
+    start([&] { return Reader(options, pipe_fds[1]); });
+  for (int id = 1; id <= options.pos; ++id)
+    start([&] { return PosStation(options, id, pipe_fds[1]); });
   ::close(pipe_fds[1]);
   pid_t killed = 0;
   if (options.kill) {
@@ -315,17 +381,29 @@ int main(int argc, char** argv) {
     killed = workers.front();
     ::kill(killed, SIGKILL);
   }
+  std::vector<std::string> failures;
   for (pid_t pid : workers) {
     int status = 0;
     ::waitpid(pid, &status, 0);
+    // 0: done; 3: gave up, with the reason in its report. Anything else is a halt or a crash.
+    const bool reported =
+        WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
+    if (pid != killed && !reported) {
+      failures.push_back("process " + std::to_string(pid) + " halted (" +
+                         (WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status))
+                                            : "signal " + std::to_string(WTERMSIG(status))) +
+                         ")");
+    }
   }
   const double elapsed = static_cast<double>(platform::TickCountMs() - started) / 1000.0;
-  uint64_t appends = 0;
-  uint64_t operations = 0;
-  uint64_t steps = 0;
-  uint64_t walks = 0;
-  int reports = 0;
-  std::vector<std::string> failures;
+  struct Totals {
+    int processes = 0;
+    uint64_t a = 0;
+    uint64_t b = 0;
+    uint64_t fewest_b = UINT64_MAX;
+    uint64_t most_b = 0;
+    uint64_t longest_ms = 0;
+  } writers, readers, pos;
   {
     std::string text;
     char buf[4096];
@@ -336,28 +414,40 @@ int main(int argc, char** argv) {
       const size_t end = text.find('\n', at);
       const std::string line = text.substr(at, end - at);
       at = end == std::string::npos ? text.size() : end + 1;
+      char kind[16] = {};
       unsigned long long a = 0;
-      unsigned long long o = 0;
+      unsigned long long b = 0;
+      unsigned long long longest = 0;
       int used = 0;
-      if (std::sscanf(line.c_str(), "reader %llu %llu %n", &a, &o, &used) >= 2) {
-        steps += a;
-        walks += o;
-        ++reports;
-        if (used > 0 && static_cast<size_t>(used) < line.size())
-          failures.push_back("reader: " + line.substr(static_cast<size_t>(used)));
-      } else if (std::sscanf(line.c_str(), "%llu %llu %n", &a, &o, &used) >= 2) {
-        appends += a;
-        operations += o;
-        ++reports;
-        if (used > 0 && static_cast<size_t>(used) < line.size())
-          failures.push_back(line.substr(static_cast<size_t>(used)));
-      }
+      if (std::sscanf(line.c_str(), "%15s %llu %llu %llu %n", kind, &a, &b, &longest, &used) < 4)
+        continue;
+      const std::string k = kind;
+      Totals& t = k == "writer" ? writers : k == "reader" ? readers : pos;
+      ++t.processes;
+      t.a += a;
+      t.b += b;
+      t.fewest_b = std::min<uint64_t>(t.fewest_b, b);
+      t.most_b = std::max<uint64_t>(t.most_b, b);
+      t.longest_ms = std::max<uint64_t>(t.longest_ms, longest);
+      if (used > 0 && static_cast<size_t>(used) < line.size())
+        failures.push_back(k + ": " + line.substr(static_cast<size_t>(used)));
     }
   }
-  std::printf("%d processes, %.1f s: %" PRIu64 " operations (%.0f/s), %" PRIu64 " appends\n",
-              options.processes, elapsed, operations, operations / elapsed, appends);
-  std::printf("%d reader(s): %" PRIu64 " steps in index order, %" PRIu64 " walks\n",
-              options.readers, steps, walks);
+  const uint64_t appends = writers.a;
+  std::printf("%d writers, %.1f s: %" PRIu64 " operations (%.0f/s), %" PRIu64 " appends; %" PRIu64
+              " to %" PRIu64 " operations each; longest operation %" PRIu64 " ms\n",
+              options.processes, elapsed, writers.b, writers.b / elapsed, appends,
+              writers.processes ? writers.fewest_b : 0, writers.most_b, writers.longest_ms);
+  std::printf("%d reader(s): %" PRIu64 " steps in index order, %" PRIu64
+              " walks; longest step %" PRIu64 " ms\n",
+              options.readers, readers.a, readers.b, readers.longest_ms);
+  if (options.pos > 0) {
+    std::printf("%d protocol-only station(s): %" PRIu64 " writes, %" PRIu64
+                " reads; longest wait %" PRIu64 " ms\n",
+                options.pos, pos.a, pos.b, pos.longest_ms);
+  }
+  std::printf("longest wait of any station: %" PRIu64 " ms\n",
+              std::max({writers.longest_ms, readers.longest_ms, pos.longest_ms}));
   for (const std::string& f : failures)
     std::printf("a process gave up: %s\n", f.c_str());
 

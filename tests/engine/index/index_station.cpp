@@ -1,5 +1,7 @@
 #include "index_station.h"
 
+#include <poll.h>
+
 #include <iostream>
 #include <sstream>
 
@@ -7,6 +9,7 @@
 #include "engine/index/semaphore.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
+#include "platform/clock.h"
 
 namespace rotu::engine::testing {
 
@@ -53,6 +56,22 @@ ROTU_CHILD_ENTRY(IndexStationChild, "index-station") {
         ok = SetReadSemaphoreProc(engine, verb == "read");
       } else if (verb == "write" || verb == "unwrite") {
         ok = SetLockSemaphoreProc(engine, verb == "write");
+      } else if (verb == "churn") {
+        std::istringstream args(rest);
+        std::string which;
+        uint32_t hold_ms = 0;
+        args >> which >> hold_ms;
+        const auto semaphore = which == "write" ? SetLockSemaphoreProc : SetReadSemaphoreProc;
+        long taken = 0;
+        for (pollfd request{0, POLLIN, 0}; ::poll(&request, 1, 0) == 0; ++taken) {
+          if (!semaphore(engine, true)) break;
+          if (taken == 0) std::cout << "churning" << std::endl;
+          platform::SleepMs(hold_ms);
+          semaphore(engine, false);
+        }
+        std::getline(std::cin, line);
+        ok = taken > 0;
+        answer = "ok " + std::to_string(taken);
       } else if (verb == "close") {
         ok = USE(engine, "");
       } else if (verb == "check") {

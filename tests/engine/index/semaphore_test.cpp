@@ -7,8 +7,10 @@
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "index_station.h"
+#include "platform/clock.h"
 #include "platform/coding.h"
 #include "platform/file.h"
+#include "support/protocol_station.h"
 #include "support/temp_dir.h"
 
 namespace rotu::engine {
@@ -221,6 +223,75 @@ TEST_F(SemaphoreTest, AWriterWaitsForReadersAndTimesOut) {
             semaphore);
   }
   ASSERT_EQ(other.Do("unread"), "ok");
+}
+
+// This program lets go of the write semaphore while another of ours waits for it, and asks again
+// at once: the other one goes first.
+TEST_F(SemaphoreTest, AWriterThatLetsGoAndAsksAgainGoesBehindTheOneWaiting) {
+  testing::IndexStation other;
+  OpenBoth(other);
+  ASSERT_TRUE(SetLockSemaphoreProc(engine, true));
+  other.child().WriteLine("churn write 1");
+  // The other program waits once it holds a lock on the bytes where writers wait their turn.
+  platform::File look;
+  ASSERT_EQ(platform::File::Open(semaphore, platform::kModeReadWriteDenyNone, look), platform::kOk);
+  for (int tries = 0; tries < 500 && look.LockRange(0x10000, 0x10000) == platform::kOk; ++tries) {
+    look.UnlockRange(0x10000, 0x10000);
+    platform::SleepMs(10);
+  }
+  const int counter = platform::LoadLE16(&Record()[2]);
+  ASSERT_TRUE(SetLockSemaphoreProc(engine, false));
+  ASSERT_TRUE(SetLockSemaphoreProc(engine, true));
+  EXPECT_EQ(platform::LoadLE16(&Record()[2]),
+            counter + 2);  // this program's release and the other's
+  ASSERT_TRUE(SetLockSemaphoreProc(engine, false));
+  EXPECT_EQ(other.child().ReadLine(), "churning");
+  EXPECT_EQ(other.Do("stop").substr(0, 3), "ok ");
+}
+
+// Two other programs take a semaphore and let it go over and over, holding it a few milliseconds
+// each time, as stations filling a table or browsing one do. A program that asks for the write
+// semaphore meanwhile gets its turn well within its timeout.
+TEST_F(SemaphoreTest, AWriterGetsItsTurnBesideOthersTakingTheSemaphoreOverAndOver) {
+  engine.State<SemaphoreSettings>().write_timeout_seconds = 5;
+  ASSERT_TRUE(USE(engine, table));
+  ASSERT_TRUE(SetIndexTo(engine, ""));
+  for (const char* semaphore_kind : {"write", "read"}) {
+    SCOPED_TRACE(semaphore_kind);
+    testing::IndexStation others[2];
+    for (testing::IndexStation& other : others) {
+      ASSERT_EQ(other.Do("use " + table), "ok");
+      ASSERT_EQ(other.Do("setindex"), "ok");
+      ASSERT_EQ(other.Do(std::string("churn ") + semaphore_kind + " 5"), "churning");
+    }
+    EXPECT_NO_THROW({
+      SetLockSemaphoreProc(engine, true);
+      SetLockSemaphoreProc(engine, false);
+    });
+    for (testing::IndexStation& other : others)
+      EXPECT_EQ(other.Do("stop").substr(0, 3), "ok ");
+  }
+}
+
+// A station that keeps the semaphore file as the POS programs do, trying every 100 ms, gets its
+// turn beside two of ours that write over and over.
+TEST_F(SemaphoreTest, APosProgramGetsItsTurnBesideOursWritingOverAndOver) {
+  testing::IndexStation others[2];
+  for (testing::IndexStation& other : others) {
+    ASSERT_EQ(other.Do("use " + table), "ok");
+    ASSERT_EQ(other.Do("setindex"), "ok");
+  }
+  ::rotu::testing::ProtocolStation pos;
+  ASSERT_EQ(pos.Login(table), "");
+  for (testing::IndexStation& other : others)
+    ASSERT_EQ(other.Do("churn write 5"), "churning");
+  EXPECT_EQ(pos.TakeWrite(5), "");
+  EXPECT_EQ(pos.ReleaseWrite(), "");
+  EXPECT_EQ(pos.EnterRead(), "");
+  EXPECT_EQ(pos.LeaveRead(), "");
+  for (testing::IndexStation& other : others)
+    EXPECT_EQ(other.Do("stop").substr(0, 3), "ok ");
+  EXPECT_EQ(pos.Logout(), "");
 }
 
 }  // namespace
