@@ -70,6 +70,18 @@ std::string SelfExecutable() {
   return platform::ProgramPath();
 }
 
+bool InputWaiting() {
+#ifdef _WIN32
+  DWORD available = 0;
+  return ::PeekNamedPipe(::GetStdHandle(STD_INPUT_HANDLE), nullptr, 0, nullptr, &available,
+                         nullptr) &&
+         available > 0;
+#else
+  pollfd request{0, POLLIN, 0};
+  return ::poll(&request, 1, 0) != 0;
+#endif
+}
+
 ChildProcess::ChildProcess(const std::string& name, const std::vector<std::string>& args) {
   std::vector<std::string> words = {SelfExecutable(), "--rotu-child", name};
   words.insert(words.end(), args.begin(), args.end());

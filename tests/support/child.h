@@ -64,4 +64,7 @@ class ChildProcess {
 // Path of the running test binary.
 std::string SelfExecutable();
 
+// In a child: whether its parent has written a line not read yet (checked without waiting).
+bool InputWaiting();
+
 }  // namespace rotu::testing
