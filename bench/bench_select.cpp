@@ -15,12 +15,11 @@
 #include "engine/index/expression.h"
 #include "engine/index/index_engine.h"
 #include "engine/table/engine.h"
-#include "engine/table/messages.h"
-#include "platform/codepage.h"
 #include "selection/article_selection.h"
 #include "shell/demo_data.h"
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
+#include "table_gen.h"
 
 namespace {
 
@@ -36,16 +35,6 @@ double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
-class PrintedMessages : public engine::MessageService {
- public:
-  void ShowMessage(const std::string& text) override {
-    std::fprintf(stderr, "%s\n", platform::ToUtf8(1252, text).c_str());
-  }
-  std::unique_ptr<engine::ProgressView> CreateProgress(const std::string&) override {
-    return nullptr;
-  }
-};
-
 struct Run {
   double seconds;
   int32_t labels;
@@ -54,7 +43,7 @@ struct Run {
 // One acceptance of the article window on a freshly linked main window.
 Run Select(const std::string& folder, const std::string& app, int mode,
            const std::vector<std::string>& codes, const char* cantidad) {
-  PrintedMessages messages;
+  bench::PrintedMessages messages;
   engine::Engine e;
   engine::InstallExpressionEngine(e);
   engine::InstallIndexEngine(e);

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "engine/table/engine.h"
 #include "shell/demo_data.h"
 #include "shell/startup.h"
+#include "table_gen.h"
 #include "ui/main_window.h"
 #include "ui/program.h"
 
@@ -30,22 +30,13 @@ extern char** environ;
 
 namespace {
 
-long ResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  }
-  return 0;
-}
-
 // Prints the resident memory at the main window's first paint and ends the program.
 class FirstPaint : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !done_) {
       done_ = true;
-      std::printf("%ld\n", ResidentKb());
+      std::printf("%ld\n", rotu::bench::ResidentKb());
       std::fflush(stdout);
       QTimer::singleShot(0, [] { std::_Exit(0); });
     }

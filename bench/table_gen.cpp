@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 
 #include "engine/table/engine.h"
@@ -165,6 +167,19 @@ bool GenerateArticles(const std::string& path, const std::vector<engine::FieldDe
   std::fseek(out.get(), 4, SEEK_SET);
   std::fwrite(count_bytes, 1, 4, out.get());
   return std::fflush(out.get()) == 0;
+}
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return 0;
+}
+
+void PrintedMessages::ShowMessage(const std::string& ansi_text) {
+  std::fprintf(stderr, "%s\n", platform::ToUtf8(1252, ansi_text).c_str());
 }
 
 double Now() {

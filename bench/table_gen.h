@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/table/dbf.h"
+#include "engine/table/messages.h"
 
 namespace rotu::bench {
 
@@ -23,5 +25,17 @@ bool GenerateArticles(const std::string& path, const std::vector<engine::FieldDe
 
 // Seconds of a steady clock, for timing.
 double Now();
+
+// The process's resident memory in kB (VmRSS).
+long ResidentKb();
+
+// The engine's messages written to stderr, so a benchmark never waits on a box.
+class PrintedMessages : public engine::MessageService {
+ public:
+  void ShowMessage(const std::string& ansi_text) override;
+  std::unique_ptr<engine::ProgressView> CreateProgress(const std::string&) override {
+    return nullptr;
+  }
+};
 
 }  // namespace rotu::bench

@@ -24,7 +24,8 @@ constexpr OemAnsiTables kPairs[] = {
     {866, 1251, kCp866ToCp1251.data(), kCp1251ToCp866.data()},
 };
 
-// Decodes one UTF-8 sequence at `s[*i]`; returns U+FFFD for invalid input and advances `*i`.
+}  // namespace
+
 char32_t NextUtf8(std::string_view s, size_t* i) {
   const auto b0 = static_cast<unsigned char>(s[*i]);
   int len = b0 < 0x80 ? 1 : (b0 >> 5) == 6 ? 2 : (b0 >> 4) == 14 ? 3 : (b0 >> 3) == 30 ? 4 : 0;
@@ -44,8 +45,6 @@ char32_t NextUtf8(std::string_view s, size_t* i) {
   *i += len;
   return cp;
 }
-
-}  // namespace
 
 bool IsKnownCodepage(int codepage) {
   return UnicodeTable(codepage) != nullptr;

@@ -64,6 +64,10 @@ class OemAnsiTables {
   const uint8_t* to_oem_;
 };
 
+// Decodes one UTF-8 sequence at `s[*i]` and advances `*i` past it; U+FFFD for invalid input.
+// REQUIRES: *i < s.size().
+char32_t NextUtf8(std::string_view s, size_t* i);
+
 // Decodes bytes of a known code page to UTF-8.
 std::string ToUtf8(int codepage, std::string_view bytes);
 // Encodes UTF-8 text into a known code page. Characters the page lacks (and invalid UTF-8)

@@ -11,6 +11,11 @@ void Inform(engine::Engine& engine, std::string_view utf8_text) {
     service->ShowMessage(ToAnsi(engine, utf8_text));
 }
 
+void InformPlain(engine::Engine& engine, std::string_view utf8_text) {
+  if (engine::MessageService* service = engine.message_service())
+    service->ShowPlainMessage(ToAnsi(engine, utf8_text));
+}
+
 void InformError(engine::Engine& engine, std::string_view utf8_text) {
   if (engine::MessageService* service = engine.message_service())
     service->ShowError(ToAnsi(engine, utf8_text));

@@ -16,6 +16,8 @@ namespace rotu::shell {
 
 // An information box with one OK button.
 void Inform(engine::Engine& engine, std::string_view utf8_text);
+// A plain box, without an icon, with one OK button.
+void InformPlain(engine::Engine& engine, std::string_view utf8_text);
 // An error box with one OK button.
 void InformError(engine::Engine& engine, std::string_view utf8_text);
 // A question with the buttons Yes and No; true for Yes.

@@ -54,6 +54,11 @@ void WindowMessageService::ShowMessage(const std::string& ansi_text) {
       QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void WindowMessageService::ShowPlainMessage(const std::string& ansi_text) {
+  Box(QMessageBox::NoIcon, Q(kApplicationTitle), MessageText(engine_, ansi_text), QMessageBox::Ok,
+      QMessageBox::Ok);
+}
+
 void WindowMessageService::ShowError(const std::string& ansi_text) {
   Box(QMessageBox::Critical, Q(kApplicationTitle), MessageText(engine_, ansi_text), QMessageBox::Ok,
       QMessageBox::Ok);

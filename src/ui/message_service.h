@@ -20,14 +20,16 @@ namespace rotu::ui {
 QString MessageText(const engine::Engine& engine, const std::string& ansi_text);
 
 // Every message of the program's windows: modal boxes with the application's title over the
-// active window (information and errors with one OK button, questions with Yes and No), the
-// yellow progress window, and the program's exception handler. Installed as the engine's message
-// service, so the engine, the dataset layer and the windows' logic all show their messages here.
+// active window (information, plain messages and errors with one OK button, questions with Yes and
+// No), the yellow progress window, and the program's exception handler. Installed as the engine's
+// message service, so the engine, the dataset layer and the windows' logic all show their messages
+// here.
 class WindowMessageService : public engine::MessageService {
  public:
   explicit WindowMessageService(const engine::Engine& engine);
 
   void ShowMessage(const std::string& ansi_text) override;
+  void ShowPlainMessage(const std::string& ansi_text) override;
   void ShowError(const std::string& ansi_text) override;
   bool AskYesNo(const std::string& ansi_text) override;
   std::unique_ptr<engine::ProgressView> CreateProgress(const std::string& caption) override;

@@ -10,10 +10,12 @@
 namespace rotu::testing {
 
 // Every message the application shows, as UTF-8 "kind: text" lines in order (kinds "info",
-// "error", "ask"); questions get `answer`. Nothing is shown, so no test waits on a modal box.
+// "plain", "error", "ask"); questions get `answer`. Nothing is shown, so no test waits on a modal
+// box.
 class RecordingMessages : public engine::MessageService {
  public:
   void ShowMessage(const std::string& ansi_text) override { Record("info", ansi_text); }
+  void ShowPlainMessage(const std::string& ansi_text) override { Record("plain", ansi_text); }
   void ShowError(const std::string& ansi_text) override { Record("error", ansi_text); }
   bool AskYesNo(const std::string& ansi_text) override {
     Record("ask", ansi_text);

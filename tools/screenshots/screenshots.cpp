@@ -2,6 +2,8 @@
 // looking at the windows without a display: rotulan_screenshots OUTPUT_FOLDER
 #include <QApplication>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
@@ -15,10 +17,12 @@
 #include "shell/demo_data.h"
 #include "shell/pos_tables.h"
 #include "shell/startup.h"
+#include "shell/table_viewer.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
 #include "ui/report_list_dialog.h"
 #include "ui/table_selection_dialog.h"
+#include "ui/table_viewer_dialog.h"
 #include "ui/tzmsg.h"
 #include "ui/widgets.h"
 
@@ -45,6 +49,77 @@ void CaptureNextBox(const QString& folder, const char* name) {
       box->accept();
     }
   });
+}
+
+// A key pressed in a window's control.
+void Press(QWidget* widget, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+}
+
+// The table viewer as a search component opens it: the table of the data folder with its index.
+bool OpenViewerTable(rotu::shell::TableViewer& viewer, const fs::path& data, const char* table,
+                     const char* index) {
+  try {
+    viewer.Query1.SetDbfFileName((data / table).string());
+    viewer.Query1.SetHideDeletedRecs(true);
+    viewer.Query1.Open();
+    return viewer.Query1.SetIndexTo((data / index).string()) == 0;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "%s: %s\n", table, error.what());
+    return false;
+  }
+}
+
+// The viewer on the customers as their search shows it, and its states: a search typed, the code
+// column, a filter; then the article search by description.
+bool ViewerShots(rotu::engine::Engine& engine, const fs::path& data, const QString& out) {
+  bool ok = true;
+  {
+    rotu::shell::SearchColumns columns;
+    columns.Campos = {"NOMBRE", "CODIGO"};
+    columns.Columnas = {"Cliente", "Código"};
+    columns.LongCol = {"450", "75"};
+    columns.Tipos = {"C", "N"};
+    columns.Indices = {"Datos_c2", "Datos_c1"};
+    rotu::shell::TableViewer viewer(engine);
+    viewer.SetColumns(columns);
+    viewer.Caption = "Busqueda en el Fichero de Clientes";
+    if (!OpenViewerTable(viewer, data, "datos_c.dbf", "datos_c.mdx")) return false;
+    rotu::ui::TfrmVisor1 window(viewer);
+    window.show();
+    auto* search = window.findChild<QLineEdit*>(QStringLiteral("ebuscar"));
+    ok &= Save(window, out, "table_viewer");
+    search->insert(QStringLiteral("HOTEL"));
+    ok &= Save(window, out, "table_viewer_search");
+    Press(search, Qt::Key_F10);
+    search->insert(QStringLiteral("17"));
+    ok &= Save(window, out, "table_viewer_code_column");
+    CaptureNextBox(out, "table_viewer_cannot_filter");
+    Press(search, Qt::Key_F11);
+    QApplication::processEvents();
+    Press(search, Qt::Key_F10);
+    search->insert(QStringLiteral("S.L"));
+    Press(search, Qt::Key_F11);
+    ok &= Save(window, out, "table_viewer_filtered");
+  }
+  {
+    rotu::shell::SearchColumns columns;
+    columns.Campos = {"Descripcio", "Codigo", "Referencia", "Familia"};
+    columns.Columnas = {"Descripción", "Código", "Referencia", "Familia"};
+    columns.LongCol = {"", "", "", ""};
+    columns.Tipos = {"C", "N", "C", "N"};
+    columns.Indices = {"Datos_a2", "Datos_a1", "Datos_a4", "Datos_a3"};
+    rotu::shell::TableViewer viewer(engine);
+    viewer.SetColumns(columns);
+    viewer.Caption = "Busqueda en el Fichero de Articulos";
+    if (!OpenViewerTable(viewer, data, "datos_a.dbf", "datos_a.mdx")) return false;
+    rotu::ui::TfrmVisor1 window(viewer);
+    window.show();
+    window.findChild<QLineEdit*>(QStringLiteral("ebuscar"))->insert(QStringLiteral("QUESO"));
+    ok &= Save(window, out, "table_viewer_articles");
+  }
+  return ok;
 }
 
 }  // namespace
@@ -116,6 +191,7 @@ int main(int argc, char** argv) {
       ok &= Save(progress, out, "progress");
     }
   }
+  ok &= ViewerShots(engine, app / "datos", out);
   {
     // A program started for the customers with a data folder that does not exist.
     fs::remove_all(app / "ROTU.INI");

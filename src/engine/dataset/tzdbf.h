@@ -351,6 +351,26 @@ class TTzDbf {
   bool Restore();
   bool Modified() const { return modified_; }
 
+  // --- Views -----------------------------------------------------------------------------------
+  // One line of a grid over the dataset: a record as the record buffer holds it (C at full
+  // width, D a date or null, N/F a rounded double or an integer, L a logical, M the memo block
+  // number).
+  struct TViewRow {
+    int32_t recno = 0;
+    bool deleted = false;
+    std::vector<FieldValue> values;
+  };
+  // The lines a grid of `lines` rows shows around the active record, top to bottom, in the
+  // current order with the filter and hidden deleted records applied, each read from the file
+  // (the active record's line is the active record as the dataset holds it, edits included).
+  // The active record stands on line `active_line` when there are enough records before it;
+  // near the start it stands higher, and near the end records before it fill the lines the end
+  // leaves empty. `*active` receives its line (-1 when the dataset shows no record). The
+  // dataset does not move and no event fires, so a view may call it from a notification. A
+  // failing read ends the lines there; an engine exception (a semaphore timeout) goes to the
+  // caller with the dataset where it was.
+  std::vector<TViewRow> ReadViewRows(int lines, int active_line, int* active);
+
   // --- Bookmarks -------------------------------------------------------------------------------
   TBookmark GetBookmark() const;
   // Raises EDatabaseError ("Record not found") when the record cannot be visited.

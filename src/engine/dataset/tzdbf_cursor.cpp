@@ -485,6 +485,82 @@ bool TTzDbf::Restore() {
   return written;
 }
 
+// --- Views ---------------------------------------------------------------------------------------
+
+std::vector<TTzDbf::TViewRow> TTzDbf::ReadViewRows(int lines, int active_line, int* active) {
+  *active = -1;
+  std::vector<TViewRow> rows;
+  if (!Active() || !has_record_ || lines <= 0) return rows;
+  TViewRow current{active_.recno, active_.deleted, active_.values};
+  if (active_.inserted || state_ == DataSetState::kInsert) {
+    // A new record is not in the file yet: it is the only line there is to show.
+    *active = 0;
+    rows.push_back(std::move(current));
+    return rows;
+  }
+  active_line = std::clamp(active_line, 0, lines - 1);
+  const bool begin = begin_mark_;
+  const bool end = end_mark_;
+  std::vector<TViewRow> before;  // nearest first
+  std::vector<TViewRow> after;
+  RecordBuffer buffer;
+  // Up to `count` more records in one direction from where the engine stands; false when an
+  // end (or a failing read) came first.
+  const auto walk = [&](bool forward, size_t count, std::vector<TViewRow>& out) {
+    for (size_t i = 0; i < count; ++i) {
+      int32_t recno = 0;
+      const int code =
+          forward ? TziGetNextRecord(&buffer, &recno) : TziGetPriorRecord(&buffer, &recno);
+      if (code != kTziOk) return false;
+      out.push_back({recno, buffer.deleted, buffer.values});
+    }
+    return true;
+  };
+  const auto restore = [&] {
+    try {
+      TziSyncCursor();
+    } catch (...) {
+      begin_mark_ = begin;
+      end_mark_ = end;
+      throw;
+    }
+    begin_mark_ = begin;
+    end_mark_ = end;
+  };
+  try {
+    const auto wanted = static_cast<size_t>(lines - 1);
+    TziSyncCursor();
+    const bool more_before = walk(false, static_cast<size_t>(active_line), before);
+    TziSyncCursor();
+    walk(true, wanted - before.size(), after);
+    if (more_before && before.size() + after.size() < wanted) {
+      // The end came early: records before the first one read fill the lines below.
+      if (before.empty()) {
+        TziSyncCursor();
+      } else {
+        TziGotoBookmark(before.back().recno);
+      }
+      walk(false, wanted - before.size() - after.size(), before);
+    }
+  } catch (...) {
+    try {
+      restore();
+    } catch (...) {
+      // The failure being raised is the one that matters.
+    }
+    throw;
+  }
+  restore();
+  rows.reserve(before.size() + 1 + after.size());
+  for (auto it = before.rbegin(); it != before.rend(); ++it)
+    rows.push_back(std::move(*it));
+  *active = static_cast<int>(rows.size());
+  rows.push_back(std::move(current));
+  for (TViewRow& row : after)
+    rows.push_back(std::move(row));
+  return rows;
+}
+
 // --- Bookmarks -----------------------------------------------------------------------------------
 
 TBookmark TTzDbf::GetBookmark() const {

@@ -26,6 +26,9 @@ class MessageService {
   virtual ~MessageService() = default;
   // Shows a message (ANSI text) with one OK button.
   virtual void ShowMessage(const std::string& ansi_text) = 0;
+  // Shows a plain message box, without an icon (ANSI text), with one OK button; by default as a
+  // message.
+  virtual void ShowPlainMessage(const std::string& ansi_text) { ShowMessage(ansi_text); }
   // Shows an error box (ANSI text) with one OK button; by default as a plain message.
   virtual void ShowError(const std::string& ansi_text) { ShowMessage(ansi_text); }
   // Asks a question (ANSI text) with the buttons Yes and No; true for Yes. Where nobody can

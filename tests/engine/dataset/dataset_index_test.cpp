@@ -35,6 +35,11 @@ class IndexTest : public DatasetTest {
     return ds;
   }
 
+  // A name as the record buffer holds it: at the field's full width.
+  static std::string FixedName(const std::string& name) {
+    return name + std::string(10 - name.size(), ' ');
+  }
+
   std::string path;
 };
 
@@ -106,6 +111,61 @@ TEST_F(IndexTest, PostsKeepEveryTagInStep) {
   EXPECT_EQ(ds->RecNo(), 5);
   engine::Select(engine, ds->WorkAreaNumber());
   EXPECT_TRUE(engine::CheckIndex(engine).empty());
+}
+
+TEST_F(IndexTest, ViewRowsAroundTheActiveRecordLeaveTheDatasetWhereItIs) {
+  auto ds = Articles();
+  ASSERT_TRUE(ds->SetOrderToTag("NOMBRE"));  // 3 BANANA, 4 MANGO, 2 MANZANA, 1 PERA
+  int events = 0;
+  ds->AddDataObserver([&events](DataEvent, TField*) { ++events; });
+  const struct {
+    const char* filter;
+    const char* on;
+    int lines;
+    int active_line;
+    std::vector<int32_t> recnos;
+    int active;
+  } cases[] = {
+      {"", "MANGO", 3, 1, {3, 4, 2}, 1},
+      {"", "MANGO", 3, 2, {3, 4, 2}, 1},  // only one record before it
+      {"", "MANGO", 2, 0, {4, 2}, 0},
+      {"", "BANANA", 3, 2, {3, 4, 2}, 0},  // the start: it stands higher
+      {"", "PERA", 3, 0, {4, 2, 1}, 2},    // the end: records before it fill the lines
+      {"", "PERA", 9, 0, {3, 4, 2, 1}, 3},
+      {"", "MANZANA", 1, 0, {2}, 0},
+      {"CODIGO<>45", "PERA", 3, 2, {3, 1}, 1},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ds->SetFilterTo(c.filter));
+    ASSERT_TRUE(ds->FindExact(c.on));
+    const int32_t recno = ds->RecNo();
+    events = 0;
+    int active = -1;
+    const auto rows = ds->ReadViewRows(c.lines, c.active_line, &active);
+    std::vector<int32_t> recnos;
+    for (const auto& row : rows)
+      recnos.push_back(row.recno);
+    EXPECT_EQ(recnos, c.recnos) << c.on << " " << c.lines << " " << c.active_line;
+    EXPECT_EQ(active, c.active) << c.on;
+    ASSERT_EQ(rows[static_cast<size_t>(active)].values[1], FieldValue::Text(FixedName(c.on)));
+    EXPECT_EQ(events, 0);
+    EXPECT_EQ(ds->RecNo(), recno);
+    EXPECT_FALSE(ds->Bof() || ds->Eof());
+  }
+  // The engine stands where the dataset does: the next record follows the one shown.
+  ASSERT_TRUE(ds->SetFilterTo(""));
+  ASSERT_TRUE(ds->FindExact("MANGO"));
+  int active = -1;
+  ds->ReadViewRows(4, 0, &active);
+  ds->Next();
+  EXPECT_EQ(ds->FieldByName("NOMBRE").AsString(), "MANZANA");
+  ds->Prior();
+  ds->Prior();
+  EXPECT_EQ(ds->FieldByName("NOMBRE").AsString(), "BANANA");
+  // Nothing shown, nothing read.
+  ASSERT_TRUE(ds->SetFilterTo("CODIGO=0"));
+  EXPECT_TRUE(ds->ReadViewRows(5, 2, &active).empty());
+  EXPECT_EQ(active, -1);
 }
 
 TEST_F(IndexTest, IndexFilesZapAndStructureCopies) {
