@@ -21,6 +21,8 @@ packages=(
   qt6-svg-dev                       # the SVG pictures of the windows
   fonts-liberation                  # metric-compatible Arial for layouts
   zbar-tools poppler-utils          # barcode decoding and PDF pages in tests
+  libcups2-dev                      # print jobs handed to CUPS once complete
+  cups printer-driver-cups-pdf      # a private CUPS server with a PDF printer in tests
   locales                           # localedef: locale data for the regional-settings tests
   dpkg-dev help2man lintian         # the Debian package: dependencies, manual pages, checks
   desktop-file-utils appstream      # checks of the desktop entry and the metainfo

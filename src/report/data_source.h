@@ -80,6 +80,15 @@ class ReportDataSource {
   virtual bool Eof() const = 0;
   // The current record's number (from 1).
   virtual int32_t RecNo() const = 0;
+  // Back to a record the walk has visited (by its RecNo), to walk on from there in the same
+  // order; false on failure. By default the walk starts again and goes forward to it.
+  virtual bool GoTo(int32_t recno) {
+    if (!First()) return false;
+    while (!Eof() && RecNo() != recno) {
+      if (!Next()) return false;
+    }
+    return !Eof();
+  }
 
   virtual const std::vector<FieldInfo>& Fields() const = 0;
   // The index of the field named `name` (compared without regard to case), or -1.

@@ -95,6 +95,9 @@ class DatasetSource : public ReportDataSource {
   bool Next() override {
     return Guard([&] { table_.Next(); });
   }
+  bool GoTo(int32_t recno) override {
+    return Guard([&] { table_.GotoBookmark(recno); });
+  }
   bool Eof() const override { return !table_.Active() || table_.Eof() || table_.IsEmpty(); }
   int32_t RecNo() const override { return table_.RecNo(); }
 

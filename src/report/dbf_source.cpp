@@ -139,6 +139,13 @@ class DbfSource : public ReportDataSource {
     return Check(scope);
   }
 
+  bool GoTo(int32_t recno) override {
+    EngineScope scope(engine_);
+    engine::Select(engine_, area_);
+    engine::GO(engine_, recno);
+    return Check(scope);
+  }
+
   bool Eof() const override {
     const engine::WorkArea* area = Area();
     return area == nullptr || area->dbf.eof || area->dbf.record_count == 0;

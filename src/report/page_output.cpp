@@ -8,15 +8,24 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintEngine>
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "platform/tempfile.h"
 #include "report/files.h"
+
+#if ROTU_HAVE_CUPS
+#include <cups/cups.h>
+#endif
 
 namespace rotu::report {
 namespace {
@@ -105,98 +114,135 @@ constexpr double kMaxPagePixels = 256.0 * 1024 * 1024;
 
 class PngOutput : public PageOutput {
  public:
-  PngOutput(std::string folder, int dpi) : folder_(std::move(folder)), dpi_(dpi) {}
+  PngOutput(std::string folder, int dpi, std::string prefix)
+      : folder_(std::move(folder)), prefix_(std::move(prefix)), image_(dpi) {}
+
+  // Pages of a run that did not finish are removed: no export is left half made.
+  ~PngOutput() override {
+    if (finished_) return;
+    for (const std::string& file : written_)
+      ::unlink(file.c_str());
+  }
 
   QPainter* BeginPage(const PageSetup& page, std::string* error) override {
-    const double width = std::round(page.width / kMmPerInch * dpi_);
-    const double height = std::round(page.height / kMmPerInch * dpi_);
-    if (width < 1 || height < 1 || width * height > kMaxPagePixels) {
-      *error = "a page of " + std::to_string(static_cast<long long>(width)) + " x " +
-               std::to_string(static_cast<long long>(height)) +
-               " pixels is too large for an image; choose fewer dots per inch";
-      return nullptr;
-    }
-    image_ = QImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
-    if (image_.isNull()) {
-      *error = "out of memory for a page image";
-      return nullptr;
-    }
-    image_.fill(Qt::white);
-    const int dots_per_metre = static_cast<int>(std::lround(dpi_ / 0.0254));
-    image_.setDotsPerMeterX(dots_per_metre);
-    image_.setDotsPerMeterY(dots_per_metre);
-    painter_.begin(&image_);
-    return &painter_;
+    return image_.BeginPage(page, error);
   }
 
   bool EndPage(std::string* error) override {
-    painter_.end();
-    ++pages_;
+    if (!image_.EndPage(error)) return false;
     std::string path = folder_;
     if (!path.empty() && path.back() != '/') path += '/';
-    path += PngPageName(pages_);
-    const bool saved = image_.save(ToQString(path), "PNG");
-    image_ = QImage();
-    if (!saved) {
+    path += PngPageName(image_.pages(), prefix_);
+    // Each page through a temporary file, so that no half-written image is ever left.
+    std::string temp;
+    if (!CreateTempBeside(path, &temp, error)) return false;
+    const QImage page = image_.TakeImage();
+    if (!page.save(ToQString(temp), "PNG")) {
+      ::unlink(temp.c_str());
       *error = path + ": cannot write the image";
       return false;
     }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+      *error = path + ": cannot write: " + std::strerror(errno);
+      ::unlink(temp.c_str());
+      return false;
+    }
+    written_.push_back(path);
     return true;
   }
 
-  bool Finish(std::string*) override { return true; }
-  double dpi() const override { return dpi_; }
-  int pages() const override { return pages_; }
+  bool Finish(std::string*) override {
+    finished_ = true;
+    return true;
+  }
+  double dpi() const override { return image_.dpi(); }
+  int pages() const override { return image_.pages(); }
 
  private:
   std::string folder_;
-  int dpi_;
-  QImage image_;
-  QPainter painter_;
-  int pages_ = 0;
+  std::string prefix_;
+  ImageOutput image_;
+  std::vector<std::string> written_;
+  bool finished_ = false;
 };
+
+QPageLayout PrinterPageLayout(const PageSetup& page) {
+  return QPageLayout(PageSizeOf(page), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Millimeter);
+}
+
+// The printer's name for CUPS: without the instance after a slash.
+std::string QueueName(const QPrinter& printer) {
+  return printer.printerName().section(u'/', 0, 0).toStdString();
+}
+
+#if ROTU_HAVE_CUPS
+// The print engine's property holding the options of the printer dialog's properties page (the
+// key Qt's CUPS support gives them).
+constexpr auto kCupsOptions = QPrintEngine::PrintEnginePropertyKey(0xfe00);
+
+// Hands a finished job to CUPS with the options the printer is set up with, as Qt's own CUPS
+// print engine would at the end of a print.
+bool SubmitToCups(QPrinter& printer, const std::string& file, const std::string& title,
+                  std::string* error) {
+  std::vector<std::pair<std::string, std::string>> options;
+  options.emplace_back("media", printer.pageLayout().pageSize().key().toStdString());
+  if (printer.copyCount() > 1) {
+    options.emplace_back("copies", std::to_string(printer.copyCount()));
+    if (printer.collateCopies()) options.emplace_back("Collate", "True");
+  }
+  switch (printer.duplex()) {
+    case QPrinter::DuplexNone:
+      options.emplace_back("sides", "one-sided");
+      break;
+    case QPrinter::DuplexAuto:
+    case QPrinter::DuplexLongSide:
+      options.emplace_back("sides", "two-sided-long-edge");
+      break;
+    case QPrinter::DuplexShortSide:
+      options.emplace_back("sides", "two-sided-short-edge");
+      break;
+  }
+  if (QPrintEngine* engine = printer.printEngine()) {
+    const QStringList dialog_options = engine->property(kCupsOptions).toStringList();
+    for (qsizetype i = 0; i + 1 < dialog_options.size(); i += 2)
+      options.emplace_back(dialog_options[i].toStdString(), dialog_options[i + 1].toStdString());
+  }
+  std::vector<cups_option_t> list;
+  for (auto& [name, value] : options)
+    list.push_back({name.data(), value.data()});
+  const std::string queue = QueueName(printer);
+  const int job = cupsPrintFile2(CUPS_HTTP_DEFAULT, queue.c_str(), file.c_str(), title.c_str(),
+                                 static_cast<int>(list.size()), list.data());
+  if (job == 0) {
+    *error = "the printer \"" + queue + "\" did not take the job: " + cupsLastErrorString();
+    return false;
+  }
+  return true;
+}
+#endif
 
 class PrinterOutput : public PageOutput {
  public:
+  // A printer of the caller's.
+  PrinterOutput(QPrinter& printer, std::string title)
+      : title_(std::move(title)), printer_(&printer) {}
+  // A printer by name (or to a file), opened at the first page.
   PrinterOutput(std::string name, std::string title, std::string file)
       : name_(std::move(name)), title_(std::move(title)), file_(std::move(file)) {}
 
   ~PrinterOutput() override {
     if (painter_.isActive()) painter_.end();
+    if (!spool_.empty()) ::unlink(spool_.c_str());
+    if (printer_ != nullptr && started_) printer_->setOutputFileName(target_);
   }
 
   QPainter* BeginPage(const PageSetup& page, std::string* error) override {
-    const QPageLayout layout(PageSizeOf(page), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                             QPageLayout::Millimeter);
-    if (printer_ == nullptr) {
-      printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-      if (!file_.empty()) {
-        printer_->setOutputFormat(QPrinter::PdfFormat);
-        printer_->setOutputFileName(ToQString(file_));
-      } else {
-        const QPrinterInfo info = name_.empty() ? QPrinterInfo::defaultPrinter()
-                                                : QPrinterInfo::printerInfo(ToQString(name_));
-        if (info.isNull()) {
-          *error = name_.empty() ? "no default printer is set up on this machine"
-                                 : "there is no printer named \"" + name_ + "\"";
-          return nullptr;
-        }
-        printer_->setPrinterName(info.printerName());
-      }
-      printer_->setFullPage(true);
-      printer_->setPageLayout(layout);
-      printer_->setCopyCount(1);
-      printer_->setDocName(ToQString(title_));
-      if (!painter_.begin(printer_.get())) {
-        *error = "the printer " + (file_.empty() ? "\"" + name_ + "\"" : file_) + " cannot be used";
-        return nullptr;
-      }
-    } else {
-      printer_->setPageLayout(layout);
-      if (!printer_->newPage()) {
-        *error = "the printer cannot start a new page";
-        return nullptr;
-      }
+    if (!started_) return Start(page, error) ? &painter_ : nullptr;
+    printer_->setPageLayout(PrinterPageLayout(page));
+    if (!printer_->newPage()) {
+      *error = "the printer cannot start a new page";
+      return nullptr;
     }
     return &painter_;
   }
@@ -207,31 +253,135 @@ class PrinterOutput : public PageOutput {
   }
 
   bool Finish(std::string* error) override {
+    if (!started_) return true;
     if (painter_.isActive() && !painter_.end()) {
       *error = "the print job could not be completed";
+      return false;
+    }
+    if (spool_.empty()) return true;  // painted straight onto the printer
+    std::string spool;
+    std::swap(spool, spool_);
+    bool done = false;
+    if (!target_.isEmpty()) {
+      // Printing to a file: the file appears once complete.
+      done = ::rename(spool.c_str(), target_.toStdString().c_str()) == 0;
+      if (!done) *error = target_.toStdString() + ": cannot write: " + std::strerror(errno);
+    } else {
+#if ROTU_HAVE_CUPS
+      done = SubmitToCups(*printer_, spool, title_, error);
+#endif
+    }
+    if (!done) ::unlink(spool.c_str());
+    // The spool file of a job CUPS took is CUPS's copy now; ours goes.
+    if (done && target_.isEmpty()) ::unlink(spool.c_str());
+    return done;
+  }
+
+  double dpi() const override {
+    return printer_ != nullptr ? printer_->resolution() : 0;
+  }
+  int pages() const override {
+    return pages_;
+  }
+
+ private:
+  bool Start(const PageSetup& page, std::string* error) {
+    if (printer_ == nullptr) {
+      if (file_.empty()) {
+        owned_ = OpenPrinter(name_, error);
+        if (owned_ == nullptr) return false;
+      } else {
+        owned_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        owned_->setOutputFormat(QPrinter::PdfFormat);
+        owned_->setOutputFileName(ToQString(file_));
+      }
+      printer_ = owned_.get();
+    }
+    started_ = true;
+    // The pages go to a spool file first: the job is handed on only once complete, so that a
+    // print cancelled half way prints nothing.
+    target_ = printer_->outputFileName();
+    std::string spool;
+    if (!target_.isEmpty()) {
+      if (!CreateTempBeside(target_.toStdString(), &spool, error)) return false;
+    } else {
+#if ROTU_HAVE_CUPS
+      if (!CreateTempBeside(platform::TempDirectory() + "/job", &spool, error)) return false;
+#endif
+    }
+    spool_ = spool;
+    // A spool name without ".pdf" keeps the printer's own engine, which knows its paper.
+    if (!spool_.empty()) printer_->setOutputFileName(ToQString(spool_));
+    printer_->setFullPage(true);
+    printer_->setPageLayout(PrinterPageLayout(page));
+    printer_->setDocName(ToQString(title_));
+    if (!painter_.begin(printer_)) {
+      const QString name = printer_->printerName();
+      *error = "the printer " +
+               (target_.isEmpty() ? "\"" + name.toStdString() + "\"" : target_.toStdString()) +
+               " cannot be used";
       return false;
     }
     return true;
   }
 
-  double dpi() const override { return printer_ ? printer_->resolution() : 0; }
-  int pages() const override { return pages_; }
-
- private:
   std::string name_;
   std::string title_;
   std::string file_;
-  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<QPrinter> owned_;
+  QPrinter* printer_ = nullptr;
+  bool started_ = false;
+  QString target_;     // the file the printer prints to, when it prints to a file
+  std::string spool_;  // the job while it is painted
   QPainter painter_;
   int pages_ = 0;
 };
 
+bool Near(double a, double b) {
+  return std::abs(a - b) <= 1.0;
+}
+
+bool SameSize(const QSizeF& paper, const PageSetup& page) {
+  return Near(paper.width(), page.width) && Near(paper.height(), page.height);
+}
+
 }  // namespace
 
-std::string PngPageName(int number) {
+std::string PngPageName(int number, const std::string& prefix) {
   char buf[32];
-  std::snprintf(buf, sizeof buf, "page-%04d.png", number);
-  return buf;
+  std::snprintf(buf, sizeof buf, "%04d.png", number);
+  return prefix + buf;
+}
+
+QPainter* ImageOutput::BeginPage(const PageSetup& page, std::string* error) {
+  const double width = std::round(page.width / kMmPerInch * dpi_);
+  const double height = std::round(page.height / kMmPerInch * dpi_);
+  if (width < 1 || height < 1 || (window_.isNull() && width * height > kMaxPagePixels)) {
+    *error = "a page of " + std::to_string(static_cast<long long>(width)) + " x " +
+             std::to_string(static_cast<long long>(height)) +
+             " pixels is too large for an image; choose fewer dots per inch";
+    return nullptr;
+  }
+  const QRect page_rect(0, 0, static_cast<int>(width), static_cast<int>(height));
+  const QRect part = window_.isNull() ? page_rect : window_.intersected(page_rect);
+  image_ = QImage(std::max(part.width(), 1), std::max(part.height(), 1), QImage::Format_RGB32);
+  if (image_.isNull()) {
+    *error = "out of memory for a page image";
+    return nullptr;
+  }
+  image_.fill(Qt::white);
+  const int dots_per_metre = static_cast<int>(std::lround(dpi_ / 0.0254));
+  image_.setDotsPerMeterX(dots_per_metre);
+  image_.setDotsPerMeterY(dots_per_metre);
+  painter_.begin(&image_);
+  painter_.translate(-part.topLeft());
+  return &painter_;
+}
+
+bool ImageOutput::EndPage(std::string*) {
+  painter_.end();
+  ++pages_;
+  return true;
 }
 
 std::unique_ptr<PageOutput> MakePdfOutput(const std::string& path, const std::string& title,
@@ -239,13 +389,57 @@ std::unique_ptr<PageOutput> MakePdfOutput(const std::string& path, const std::st
   return std::make_unique<PdfOutput>(path, title, dpi);
 }
 
-std::unique_ptr<PageOutput> MakePngOutput(const std::string& folder, int dpi) {
-  return std::make_unique<PngOutput>(folder, dpi);
+std::unique_ptr<PageOutput> MakePngOutput(const std::string& folder, int dpi,
+                                          const std::string& prefix) {
+  return std::make_unique<PngOutput>(folder, dpi, prefix);
+}
+
+std::unique_ptr<QPrinter> OpenPrinter(const std::string& printer_name, std::string* error) {
+  const QPrinterInfo info = printer_name.empty()
+                                ? QPrinterInfo::defaultPrinter()
+                                : QPrinterInfo::printerInfo(ToQString(printer_name));
+  if (info.isNull()) {
+    *error = printer_name.empty() ? "no default printer is set up on this machine"
+                                  : "there is no printer named \"" + printer_name + "\"";
+    return nullptr;
+  }
+  auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+  printer->setCopyCount(1);
+  return printer;
+}
+
+std::unique_ptr<PageOutput> MakePrinterOutput(QPrinter& printer, const std::string& title) {
+  return std::make_unique<PrinterOutput>(printer, title);
 }
 
 std::unique_ptr<PageOutput> MakePrinterOutput(const std::string& printer_name,
                                               const std::string& title, const std::string& file) {
   return std::make_unique<PrinterOutput>(printer_name, title, file);
+}
+
+PaperCheck CheckPaper(QPrinter& printer, const PageSetup& page) {
+  PaperCheck check;
+  check.printer = printer.printerName().toStdString();
+  if (!printer.outputFileName().isEmpty() || printer.outputFormat() == QPrinter::PdfFormat) {
+    return check;  // a file takes pages of any size
+  }
+  // The paper the printer would use for the page: its own size when the printer has it or
+  // takes any size, otherwise the paper it keeps.
+  printer.setFullPage(true);
+  printer.setPageLayout(PrinterPageLayout(page));
+  QPageSize used = printer.pageLayout().pageSize();
+  if (SameSize(used.size(QPageSize::Millimeter), page)) {
+    // The paper the printer holds by default.
+    const QPrinterInfo info(printer);
+    const QPageSize loaded = info.isNull() ? QPageSize() : info.defaultPageSize();
+    if (!loaded.isValid() || SameSize(loaded.size(QPageSize::Millimeter), page)) return check;
+    used = loaded;
+  }
+  check.matches = false;
+  check.paper = used.name().toStdString();
+  check.paper_width = used.size(QPageSize::Millimeter).width();
+  check.paper_height = used.size(QPageSize::Millimeter).height();
+  return check;
 }
 
 }  // namespace rotu::report

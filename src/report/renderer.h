@@ -14,6 +14,7 @@
 // Needs a QGuiApplication (barcode::GuiScope makes one on the offscreen platform).
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,45 @@ LabelCell PlaceLabel(const LabelSettings& labels, int first_label, int64_t n);
 // which the caller then discards (a PDF output leaves no file unless Finish succeeded).
 bool RenderReport(const Layout& layout, TableRegistry& tables, PageOutput& output,
                   const RenderOptions& options, RenderStats* stats, std::string* error);
+
+// A report laid out page by page, for the preview and for printing a range of pages: pages are
+// counted without painting them, a few at a time, and any page can be painted on its own in any
+// order. The first page is known as soon as its records have been walked; the count grows as
+// LayOut goes on. A page paints exactly as RenderReport prints it.
+//
+// Laying out and painting move the cursor of the report's table; each page puts it back on the
+// record the page starts on (nothing else may move it meanwhile: the preview is modal).
+class ReportPages {
+ public:
+  ReportPages(Layout layout, TableRegistry& tables, RenderOptions options);
+  ~ReportPages();
+  ReportPages(const ReportPages&) = delete;
+  ReportPages& operator=(const ReportPages&) = delete;
+
+  // Finds the tables and prepares the controls; false with a reason (a missing table or
+  // field, an expression that does not compile).
+  bool Open(std::string* error);
+  // Lays out up to `pages` more pages without painting them. False with a reason when the walk
+  // fails; the pages known so far stay.
+  bool LayOut(int pages, std::string* error);
+  // Whether every page is known (page_count() is then the report's).
+  bool complete() const;
+  // The pages known so far.
+  int page_count() const;
+  // Paints page `index` (from 0) onto `output`, from BeginPage to EndPage, laying out the
+  // pages before it first when they are not known yet. False with a reason, also for a page
+  // past the end.
+  bool PaintPage(int index, PageOutput& output, std::string* error);
+  // Records and labels on the pages laid out so far.
+  int64_t records() const;
+  int64_t labels() const;
+
+  const Layout& layout() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
 
 // The local date and time now, for RenderOptions::now.
 DateTime CurrentDateTime();

@@ -4,10 +4,13 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "report/data_source.h"
 #include "report/format.h"
 #include "report/layout.h"
+#include "report/page_output.h"
+#include "report/printing.h"
 #include "report/renderer.h"
 
 namespace rotu::engine {
@@ -38,6 +41,16 @@ struct ReportJob {
   report::TableRegistry* tables = nullptr;
   report::RenderOptions options;
 };
+
+inline constexpr std::string_view kPrintingCaption = "Imprimiendo";
+inline constexpr std::string_view kPrintAnyway = "¿Desea imprimir de todos modos?";
+
+// The question asked before labels go onto paper of another size than the layout's page; the
+// millimetres with the regional decimal separator.
+std::string PaperQuestion(const report::PageSetup& page, const report::PaperCheck& paper,
+                          const report::FormatSettings& format);
+// "Página 3 de 417", the progress of a print or an export.
+std::string ProgressText(const report::PrintProgress& at);
 
 // The main window's report designer component (ReportDesignerDialog1): the settings it is
 // configured with and the four operations the program asks of it — a new report, editing,
@@ -90,8 +103,9 @@ class ReportDesignerDialog {
   // Loads the layout and, when it loads, shows the modal preview. False when it did not load.
   bool PreviewReport(const std::string& path);
   // Loads the layout and, when it loads, opens its table and prints it without preview, one
-  // copy on the printer of the settings. False when it did not load; a failure to print raises
-  // PrintFailure with the reason.
+  // copy on the printer of the settings, the progress in the engine's progress window. When the
+  // printer's paper is not of the page's size the user is asked first (No prints nothing).
+  // False when it did not load; a failure to print raises PrintFailure with the reason.
   bool PrintReport(const std::string& path);
 
   // The reason the last PreviewReport or PrintReport did not load its layout.

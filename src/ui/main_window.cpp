@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/table/engine.h"
+#include "preview/preview_window.h"
 #include "ui/report_list_dialog.h"
 #include "ui/table_selection_dialog.h"
 #include "ui/widgets.h"
@@ -65,6 +66,7 @@ TFMenu::TFMenu(engine::Engine& engine, const std::string& application_folder,
   setWindowTitle(Q(kCaption));
   setWindowIcon(Picture("rotulan"));
   designer_.owner = main_.get();
+  designer_.preview = [this](shell::ReportJob& job) { preview::ShowPreview(engine_, job, this); };
   BuildWidgets();
   main_->FormCreate(args);
   Refresh();

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/paths.h"
@@ -124,6 +125,12 @@ TEST(LabelSheet, LabelsFillTheSheetFromTheFirstPosition) {
   const std::vector<Case> cases = {
       {"first label 3", 8, 3, 1, LabelOrder::loAcrossThenDown, {"..X|XXX", "XXX|X.."}},
       {"two per record", 3, 1, 2, LabelOrder::loAcrossThenDown, {"XXX|XXX"}},
+      {"copies over the end of a sheet",
+       4,
+       5,
+       4,
+       LabelOrder::loAcrossThenDown,
+       {"...|.XX", "XXX|XXX", "XXX|XXX", "XX.|..."}},
       {"a full sheet and one", 7, 1, 1, LabelOrder::loAcrossThenDown, {"XXX|XXX", "X..|..."}},
       {"down then across", 2, 2, 1, LabelOrder::loDownThenAcross, {".X.|X.."}},
       {"beyond the sheet", 1, 8, 1, LabelOrder::loAcrossThenDown, {".X.|..."}},
@@ -298,6 +305,102 @@ TEST(ListReport, ABandTallerThanThePageDoesNotStopThePrint) {
   std::string error;
   ASSERT_TRUE(RenderReport(layout, tables, pages, RenderOptions{}, &stats, &error)) << error;
   EXPECT_EQ(stats.pages, 3);  // one page per detail, then the summary
+}
+
+// A text control printing `field` of the table (or system data) at a spot of its band.
+Control TextAt(double left, double top, const std::string& field, SysData sys = SysData::qrsDate,
+               bool system = false) {
+  Control text = NewControl(system ? ControlClass::kSysData : ControlClass::kDBText);
+  text.left = left;
+  text.top = top;
+  text.width = 60;
+  text.height = 14;
+  text.sys_data = sys;
+  if (!system) {
+    text.data_set = "TB_ARTICULOS";
+    text.data_field = field;
+  }
+  return text;
+}
+
+// Any page of a report paints alone, in any order, exactly as the whole print paints it: labels
+// whose copies run over the end of a sheet, details that move to the next page, the summary on
+// a page of its own, the page and record numbers of the footer.
+TEST(ReportPages, EachPagePaintsAloneAsThePrintPaintsIt) {
+  struct Case {
+    const char* name;
+    Layout layout;
+    int records;
+  };
+  std::vector<Case> cases;
+  for (const auto& [first, count, records] :
+       std::vector<std::tuple<int, int, int>>{{3, 1, 8}, {5, 4, 4}, {1, 1, 6}, {2, 1, 0}}) {
+    Layout sheet = BoxSheet();
+    sheet.data_set = "TB_ARTICULOS";
+    sheet.labels.first_label = first;
+    sheet.labels.label_count = count;
+    sheet.bands[0].controls.push_back(TextAt(2, 2, "CODIGO"));
+    sheet.bands[0].controls.push_back(TextAt(2, 40, "", SysData::qrsDetailNo, true));
+    cases.push_back({"labels", sheet, records});
+  }
+  for (const int records : {3, 12, 15, 0}) {
+    Layout list = ColouredList();
+    list.print_if_empty = records == 0;
+    for (Band& band : list.bands) {
+      if (band.type == BandType::rbDetail) band.controls.push_back(TextAt(120, 4, "CODIGO"));
+      if (band.type == BandType::rbPageFooter) {
+        band.controls.push_back(TextAt(120, 2, "", SysData::qrsPageNumber, true));
+        band.controls.push_back(TextAt(200, 2, "", SysData::qrsDetailNo, true));
+      }
+      if (band.type == BandType::rbSummary) band.controls.push_back(TextAt(120, 2, "CODIGO"));
+    }
+    cases.push_back({"list", list, records});
+  }
+  Layout lone = BoxSheet();
+  lone.data_set.clear();
+  cases.push_back({"no table", lone, 0});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.records) + " records");
+    MemoryRegistry tables;
+    AddTable(tables, "TB_ARTICULOS", c.records);
+    ImagePages whole;
+    RenderStats stats;
+    std::string error;
+    ASSERT_TRUE(RenderReport(c.layout, tables, whole, RenderOptions{}, &stats, &error)) << error;
+
+    // Counted a page at a time, then painted from the last page to the first.
+    ReportPages pages(c.layout, tables, RenderOptions{});
+    ASSERT_TRUE(pages.Open(&error)) << error;
+    for (int known = 0; !pages.complete(); ++known) {
+      EXPECT_EQ(pages.page_count(), known);
+      ASSERT_TRUE(pages.LayOut(1, &error)) << error;
+    }
+    EXPECT_EQ(pages.page_count(), stats.pages);
+    EXPECT_EQ(pages.records(), stats.records);
+    EXPECT_EQ(pages.labels(), stats.labels);
+    for (int index = pages.page_count() - 1; index >= 0; --index) {
+      ImagePages one;
+      ASSERT_TRUE(pages.PaintPage(index, one, &error)) << error;
+      ASSERT_EQ(one.pages(), 1);
+      EXPECT_TRUE(one.images()[0] == whole.images()[static_cast<size_t>(index)])
+          << "page " << index + 1;
+    }
+    ImagePages past;
+    EXPECT_FALSE(pages.PaintPage(stats.pages, past, &error));
+
+    // A page far ahead, asked for first: the pages before it are laid out on the way.
+    if (stats.pages > 1) {
+      ReportPages fresh(c.layout, tables, RenderOptions{});
+      ASSERT_TRUE(fresh.Open(&error)) << error;
+      ImagePages last;
+      ASSERT_TRUE(fresh.PaintPage(stats.pages - 1, last, &error)) << error;
+      EXPECT_TRUE(last.images()[0] == whole.images().back());
+      ImagePages first;
+      ASSERT_TRUE(fresh.PaintPage(0, first, &error)) << error;
+      EXPECT_TRUE(first.images()[0] == whole.images().front());
+    }
+  }
 }
 
 TEST(ListReport, PicturesFromAFileOrAFieldInTheDataFolder) {

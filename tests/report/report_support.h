@@ -31,6 +31,10 @@ class MemorySource : public ReportDataSource {
     ++position_;
     return true;
   }
+  bool GoTo(int32_t recno) override {
+    position_ = static_cast<size_t>(recno - 1);
+    return true;
+  }
   bool Eof() const override { return position_ >= rows_.size(); }
   int32_t RecNo() const override { return static_cast<int32_t>(position_ + 1); }
   const std::vector<FieldInfo>& Fields() const override { return fields_; }

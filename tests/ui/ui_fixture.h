@@ -96,6 +96,23 @@ class UiTest : public ::testing::Test {
     return seen;
   }
 
+  // Runs `act` on the modal window called `name` once it shows (other modal windows may show
+  // before it, and stay open under it).
+  std::shared_ptr<bool> OnModal(const char* name, std::function<void(QWidget* dialog)> act) {
+    auto seen = std::make_shared<bool>(false);
+    expected_modals_.push_back(seen);
+    auto* poll = new QTimer(&watches_);
+    QObject::connect(poll, &QTimer::timeout, [poll, seen, act, name] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr || modal->objectName() != QLatin1String(name)) return;
+      poll->stop();
+      *seen = true;
+      act(modal);
+    });
+    poll->start(10);
+    return seen;
+  }
+
   template <typename T = QWidget>
   static T* Find(QWidget* window, const char* name) {
     T* found = window->findChild<T*>(QLatin1String(name));

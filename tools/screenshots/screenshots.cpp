@@ -14,6 +14,8 @@
 
 #include "engine/dataset/tzdbf.h"
 #include "engine/table/engine.h"
+#include "preview/page_view.h"
+#include "preview/preview_window.h"
 #include "shell/demo_data.h"
 #include "shell/pos_tables.h"
 #include "shell/startup.h"
@@ -183,6 +185,31 @@ int main(int argc, char** argv) {
       rotu::ui::TFREPORT list(menu.state(), menu.designer(), 2, true, &menu);
       list.show();
       ok &= Save(list, out, "report_list");
+    }
+    {
+      // The preview of the shelf labels from the third position: the whole page, then 100 %.
+      auto& designer = menu.designer();
+      const auto preview = designer.preview;
+      designer.preview = [&](rotu::shell::ReportJob& job) {
+        rotu::preview::PreviewWindow window(engine, job, &menu);
+        if (!window.Open()) {
+          ok = false;
+          return;
+        }
+        window.resize(1000, 760);
+        window.show();
+        while (!window.pages().complete())
+          QApplication::processEvents();
+        window.view()->SetZoom(rotu::preview::PageView::Zoom::kFitPage);
+        QApplication::processEvents();
+        ok &= Save(window, out, "preview_fit_page");
+        window.view()->SetZoom(rotu::preview::PageView::Zoom::kFactor, 1.0);
+        QApplication::processEvents();
+        ok &= Save(window, out, "preview_actual_size");
+      };
+      designer.LabelSettings.FirstLabel = 3;
+      ok &= designer.PreviewReport((app / "Reportes" / "ESTANTERIA.QRP").string());
+      designer.preview = preview;
     }
     {
       rotu::ui::TTzProgress100 progress(&menu, QStringLiteral("Indexing DATOS_A.MDX..."));

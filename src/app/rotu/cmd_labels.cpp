@@ -1,16 +1,21 @@
 // rotu labels: prints a layout over the tables of a data folder to a PDF, page images or a
 // printer, as the report list does. rotu layout: checks layout files.
+#include <QPrinter>
+
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/rotu/cli.h"
 #include "barcode/qt/png_writer.h"
 #include "platform/file.h"
+#include "platform/number_text.h"
 #include "platform/paths.h"
 #include "report/dbf_source.h"
 #include "report/layout_file.h"
 #include "report/page_output.h"
+#include "report/printing.h"
 #include "report/renderer.h"
 #include "report/rewrite.h"
 
@@ -56,6 +61,17 @@ report::FormatSettings FormatFromEngine(const engine::Engine& e) {
   return format;
 }
 
+// The page against the paper, in millimetres.
+std::string PaperWarning(const report::PageSetup& page, const report::PaperCheck& paper) {
+  const auto mm = [](double width, double height) {
+    return platform::SignificantText(width, 5) + " x " + platform::SignificantText(height, 5) +
+           " mm";
+  };
+  return "the printer " + paper.printer + " has " + paper.paper + " paper (" +
+         mm(paper.paper_width, paper.paper_height) + "), not paper of the layout's page (" +
+         mm(page.width, page.height) + "): the labels will not fall in their places";
+}
+
 }  // namespace
 
 int RunLabels(const std::vector<std::string>& words, Context& context) {
@@ -97,7 +113,7 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
     std::fprintf(context.err, "rotu: %s\n", what.c_str());
     return 1;
   };
-  if (access(folder->c_str(), F_OK) != 0) {
+  if (!Exists(*folder)) {
     return fail("the data folder " + *folder + " does not exist");
   }
   const std::string path = FindLayout(*layout_name);
@@ -124,21 +140,42 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
   barcode::GuiScope gui;
   report::DbfTableRegistry tables(context.engine, *folder);
   if (const auto independent = args.Option("independent")) tables.SetIndependentFile(*independent);
-  std::unique_ptr<report::PageOutput> output;
-  std::string target;
-  if (pdf) {
-    output = report::MakePdfOutput(*pdf, layout.title);
-    target = *pdf;
-  } else if (png) {
-    if (access(png->c_str(), F_OK) != 0) return fail("the folder " + *png + " does not exist");
-    output = report::MakePngOutput(*png, dpi);
-    target = *png + "/" + report::PngPageName(1) + ", ...";
-  } else {
-    output = report::MakePrinterOutput(args.Option("printer").value_or(""), layout.title);
-    target = args.Option("printer").value_or("the default printer");
-  }
   report::RenderStats stats;
-  if (!report::RenderReport(layout, tables, *output, options, &stats, &error)) return fail(error);
+  std::string target;
+  if (print) {
+    // The printer as the program's windows print: the whole paper at actual size, the job sent
+    // once complete.
+    const std::string printer_name = args.Option("printer").value_or("");
+    const auto printer = report::OpenPrinter(printer_name, &error);
+    if (printer == nullptr) return fail(error);
+    target = printer->printerName().toStdString();
+    const report::PaperCheck paper = report::CheckPaper(*printer, layout.page);
+    if (!paper.matches) {
+      std::fprintf(context.err, "rotu: warning: %s\n", PaperWarning(layout.page, paper).c_str());
+    }
+    report::ReportPages pages(layout, tables, options);
+    const auto output = report::MakePrinterOutput(*printer, layout.title);
+    if (!pages.Open(&error) ||
+        report::PrintPages(pages, *output, {}, nullptr, &error) != report::PrintResult::kPrinted) {
+      return fail(error);
+    }
+    stats.pages = output->pages();
+    stats.records = pages.records();
+    stats.labels = pages.labels();
+  } else {
+    std::unique_ptr<report::PageOutput> output;
+    if (pdf) {
+      output = report::MakePdfOutput(*pdf, layout.title);
+      target = *pdf;
+    } else {
+      if (!Exists(*png)) return fail("the folder " + *png + " does not exist");
+      output = report::MakePngOutput(*png, dpi);
+      target = *png + "/" + report::PngPageName(1) + ", ...";
+    }
+    if (!report::RenderReport(layout, tables, *output, options, &stats, &error)) {
+      return fail(error);
+    }
+  }
   if (stats.pages == 0) {
     std::fprintf(context.out, "nothing to print: %s has no records\n",
                  layout.data_set.empty() ? "the report" : layout.data_set.c_str());
