@@ -301,11 +301,10 @@ TEST_F(RotuCliTest, ACommandLineAsCommandLineToolsTakeThem) {
     std::string out_has;  // a part of what it prints
     std::string err;      // what it says on stderr ("*" when anything goes)
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {{"-h"}, 0, "usage: rotu <command>", "*"},
       {{"--version"}, 0, "rotu " ROTU_VERSION "\n", ""},
       {{"index", "--help"}, 0, "  rotu index check FILE", ""},
-      {{"labels", "-h"}, 0, "--in-place", ""},
       {{"dbf", "info", table, "--bogus"}, 64, "", "rotu: unknown option --bogus" + hint},
       {{"dbf", "info", table, "--json", "--bogus"}, 64, "", "rotu: unknown option --bogus" + hint},
       {{"dbf", "dump", table, "--order"}, 64, "", "rotu: option --order needs a value" + hint},
@@ -317,6 +316,9 @@ TEST_F(RotuCliTest, ACommandLineAsCommandLineToolsTakeThem) {
        "rotu: warning: Ean13 cannot carry \"A\"; the symbol encodes something else in their "
        "place\n"},
   };
+#if ROTU_RENDERING
+  cases.push_back({{"labels", "-h"}, 0, "--in-place", ""});
+#endif
   for (const Case& c : cases) {
     const RunResult run = Rotu(c.args);
     const std::string line = ::testing::PrintToString(c.args);
@@ -335,6 +337,9 @@ TEST_F(RotuCliTest, ACommandLineAsCommandLineToolsTakeThem) {
 }
 
 TEST(RotuCliUsageTest, TheReadmeListsTheCommandsAsHelpPrintsThem) {
+#if !ROTU_RENDERING
+  GTEST_SKIP() << "the README lists the commands of the build with rendering";
+#endif
   std::FILE* file = std::fopen(ROTU_SOURCE_DIR "/README.md", "rb");
   ASSERT_NE(file, nullptr);
   std::string readme;
