@@ -203,10 +203,16 @@ TEST_F(BulkAppendTest, TheTableIsThisStationsAloneWhileItIsFilled) {
     for (source->First(); !source->Eof(); source->Next())
       bulk.AppendCopyOf(*source);
     EXPECT_EQ(other.Do("use " + file), "fail");
-    EXPECT_EQ(ReadAll(file)[28], 0);
+    // Read through the table's own handle: on Windows nobody else may even read it now.
+    engine::Select(engine, work->WorkAreaNumber());
+    const std::vector<uint8_t> held = ReadAll(engine::CurrentWorkArea(engine)->dbf.handle);
+    ASSERT_GT(held.size(), 28u);
+    EXPECT_EQ(held[28], 0);
     ASSERT_TRUE(bulk.Finish());
   }
-  EXPECT_EQ(ReadAll(file)[28], 1);
+  const std::vector<uint8_t> given_back = ReadAll(file);
+  ASSERT_GT(given_back.size(), 28u);
+  EXPECT_EQ(given_back[28], 1);
   ASSERT_EQ(other.Do("use " + file), "ok");
   EXPECT_EQ(other.Do("count"), "10");
   TTzBulkAppend refused(*work);
