@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "engine/table/engine.h"
+#include "designer/designer_window.h"
 #include "preview/preview_window.h"
 #include "ui/report_list_dialog.h"
 #include "ui/table_selection_dialog.h"
@@ -67,6 +68,9 @@ TFMenu::TFMenu(engine::Engine& engine, const std::string& application_folder,
   setWindowIcon(Picture("rotulan"));
   designer_.owner = main_.get();
   designer_.preview = [this](shell::ReportJob& job) { preview::ShowPreview(engine_, job, this); };
+  designer_.designer = [this](const std::string& path, bool new_command) {
+    designer::RunDesigner(engine_, designer_, *main_, path, new_command, this);
+  };
   BuildWidgets();
   main_->FormCreate(args);
   Refresh();
@@ -240,6 +244,19 @@ void TFMenu::NewCommand() {
 void TFMenu::EditCommand() {
   if (!main_->RequireTable()) return;
   OpenReportList(1, false);
+}
+
+void TFMenu::DesignFile(const std::string& path) {
+  designer_.owner = main_.get();
+  designer_.DefaultSaveFolder = main_->ReportsFolder();
+  designer_.DefaultOpenFolder = main_->ReportsFolder();
+  designer_.PrepareAutomatically = true;
+  try {
+    designer_.EditReport(path);
+  } catch (const std::exception& error) {
+    engine_.message_service()->HandleException(error);
+  }
+  designer_.PrintIfEmpty = false;
 }
 
 void TFMenu::FilterCommand() {
