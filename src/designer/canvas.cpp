@@ -337,7 +337,7 @@ void DesignCanvas::PaintBand(QPainter& painter, const Place& place, const QRectF
     const double step = grid_step() * s;
     // A grid finer than a few pixels would be a grey smear: every fifth line then.
     const double shown = step >= 5 ? step : step * 5;
-    painter.setPen(QPen(QColor(0xC4, 0xCC, 0xD8), 1));
+    painter.setPen(QPen(QColor(0x9A, 0xA8, 0xBA), 1.5));
     const QRectF visible = area.intersected(exposed);
     if (!visible.isEmpty()) {
       std::vector<QPointF> dots;

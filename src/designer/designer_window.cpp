@@ -852,12 +852,10 @@ void ReportDesignerWindow::InsertField(const std::string& field, BandType band, 
 
 // --- The hook -----------------------------------------------------------------------------------
 
-void RunDesigner(engine::Engine& engine, shell::ReportDesignerDialog& component,
-                 shell::MainWindow& main, const std::string& path, bool new_command,
-                 QWidget* parent) {
-  shell::ComponentDesignTables tables(main);
+DesignerOptions ComponentOptions(shell::ReportDesignerDialog& component, shell::MainWindow& main,
+                                 report::DesignTables* tables) {
   DesignerOptions options;
-  options.tables = &tables;
+  options.tables = tables;
   options.open_folder = component.DefaultOpenFolder;
   options.save_folder = component.DefaultSaveFolder;
   options.extension = component.DefaultFileExtension;
@@ -882,7 +880,14 @@ void RunDesigner(engine::Engine& engine, shell::ReportDesignerDialog& component,
       component.PreviewLayout(layout, file);
     };
   }
-  ReportDesignerWindow window(engine, std::move(options), parent);
+  return options;
+}
+
+void RunDesigner(engine::Engine& engine, shell::ReportDesignerDialog& component,
+                 shell::MainWindow& main, const std::string& path, bool new_command,
+                 QWidget* parent) {
+  shell::ComponentDesignTables tables(main);
+  ReportDesignerWindow window(engine, ComponentOptions(component, main, &tables), parent);
   if (!window.Start(path, new_command)) return;
   window.exec();
 }

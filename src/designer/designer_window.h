@@ -150,6 +150,11 @@ class ReportDesignerWindow : public QDialog {
   QAction* snap_ = nullptr;
 };
 
+// The options the main window's report designer component sets the designer up with, over
+// `tables`.
+DesignerOptions ComponentOptions(shell::ReportDesignerDialog& component, shell::MainWindow& main,
+                                 report::DesignTables* tables);
+
 // The designer hook of the main window's report designer component: the designer, modal, on
 // `path`, set up as the component says, over the main window's tables.
 void RunDesigner(engine::Engine& engine, shell::ReportDesignerDialog& component,

@@ -65,7 +65,7 @@ PageSetupDialog::PageSetupDialog(const ReportHead& head, const std::vector<Label
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   column->addWidget(buttons);
   if (head.labels.enabled) tabs->setCurrentIndex(1);
-  resize(640, 560);
+  resize(680, 760);
 }
 
 QDoubleSpinBox* PageSetupDialog::Millimetres(QWidget* parent, const char* name, double low,
@@ -172,6 +172,7 @@ void PageSetupDialog::BuildLabels(QWidget* tab) {
   sheets_ = new QListWidget(catalogue);
   sheets_->setObjectName(QStringLiteral("hojas"));
   sheets_->setAccessibleName(QStringLiteral("Hojas de etiquetas"));
+  sheets_->setMinimumHeight(200);
   list_column->addWidget(search_);
   list_column->addWidget(sheets_);
   column->addWidget(catalogue, 1);
@@ -227,7 +228,10 @@ void PageSetupDialog::BuildLabels(QWidget* tab) {
   probe.labels = head_.labels;
   const int current = FindSheet(catalogue_, probe);
   for (int row = 0; row < sheets_->count(); ++row) {
-    if (sheets_->item(row)->data(Qt::UserRole).toInt() == current) sheets_->setCurrentRow(row);
+    if (sheets_->item(row)->data(Qt::UserRole).toInt() == current) {
+      sheets_->setCurrentRow(row);
+      sheets_->scrollToItem(sheets_->item(row), QAbstractItemView::PositionAtCenter);
+    }
   }
   connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
     FillCatalogue(text);
