@@ -526,6 +526,10 @@ void DesignCanvas::mouseReleaseEvent(QMouseEvent* event) {
   const Drag drag = drag_;
   drag_ = Drag::kNone;
   switch (drag) {
+    case Drag::kPending:
+      // A click on one of several chosen controls, without a drag, chooses it alone.
+      if (doc_.selection().size() > 1) doc_.Select({drag_ref_});
+      break;
     case Drag::kMove:
       if (dl_ != 0 || dt_ != 0) doc_.MoveSelection(dl_, dt_);
       break;

@@ -143,6 +143,8 @@ ReportDesignerWindow::ReportDesignerWindow(engine::Engine& engine, DesignerOptio
   BuildWidgets();
   BuildMenus();
   connect(doc_.undo_stack(), &QUndoStack::cleanChanged, this, [this] { UpdateTitle(); });
+  // A command is on the stack only once it has run: the undo and redo commands follow the stack.
+  connect(doc_.undo_stack(), &QUndoStack::indexChanged, this, [this] { UpdateActions(); });
   connect(&doc_, &DesignDocument::Changed, this, [this] {
     UpdateActions();
     UpdateStatus();
@@ -155,7 +157,11 @@ ReportDesignerWindow::ReportDesignerWindow(engine::Engine& engine, DesignerOptio
   resize(1180, 800);
 }
 
-ReportDesignerWindow::~ReportDesignerWindow() = default;
+ReportDesignerWindow::~ReportDesignerWindow() {
+  // The document goes before the window's widgets: nothing it says reaches them any more.
+  doc_.undo_stack()->disconnect(this);
+  doc_.disconnect();
+}
 
 void ReportDesignerWindow::BuildWidgets() {
   auto* column = new QVBoxLayout(this);
