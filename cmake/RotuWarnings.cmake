@@ -9,7 +9,7 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(rotu_warnings INTERFACE -Wduplicated-cond -Wlogical-op -Wno-restrict
     -Wno-stringop-overread)
 endif()
-option(ROTU_WERROR "Treat warnings as errors" ON)
+option(ROTU_WERROR "Treat warnings as errors (the tests and CI turn it on)" OFF)
 if(ROTU_WERROR)
   target_compile_options(rotu_warnings INTERFACE -Werror)
 endif()

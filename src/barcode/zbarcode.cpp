@@ -336,4 +336,27 @@ void TZBarCode::Rebuild() {
   ++renders_;
 }
 
+std::string UncarriedCharacters(TBarType type, std::string_view text) {
+  std::string uncarried;
+  for (const char ch : text) {
+    bool carried = false;
+    switch (type) {
+      case btCode39:
+      case btCode39wCheck: {
+        const char upper = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+        carried = Code39Value(upper) >= 0;
+        break;
+      }
+      case btCode128:
+        carried = static_cast<unsigned char>(ch) < 128;
+        break;
+      default:
+        carried = IsDigit(ch);
+        break;
+    }
+    if (!carried && uncarried.find(ch) == std::string::npos) uncarried += ch;
+  }
+  return uncarried;
+}
+
 }  // namespace rotu::barcode

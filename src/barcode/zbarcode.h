@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "barcode/picture.h"
@@ -41,6 +42,12 @@ struct Assembled {
 };
 Assembled Assemble(TBarType type, const std::string& prefix, const std::string& text,
                    const std::string& addon);
+
+// The characters of `text` (prefix, text or add-on) that a symbol of `type` cannot carry and that
+// the encoder replaces or drops: anything but digits for EAN, UPC, Interleaved 2 of 5 and
+// POSTNET; characters outside the Code 39 set (after upper-casing) or "*" for Code 39; bytes of
+// 128 and above for Code 128. Each such character once, in order of appearance.
+std::string UncarriedCharacters(TBarType type, std::string_view text);
 
 // The rendering core. Measures, and when `draw` is set and `canvas` is given also draws, the
 // symbol of `type` for the code: bars as rectangles filled with `brush`, human-readable digits

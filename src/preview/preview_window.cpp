@@ -46,6 +46,11 @@ QString& ExportFolder() {
   return folder;
 }
 
+int& ProgressDelay() {
+  static int milliseconds = 300;
+  return milliseconds;
+}
+
 QToolButton* ToolButton(QWidget* parent, const char* name, std::string_view caption,
                         std::string_view hint, const char* picture) {
   QToolButton* button = ui::MakePictureButton(parent, name, caption, hint, picture);
@@ -87,6 +92,10 @@ PreviewWindow::~PreviewWindow() = default;
 
 void PreviewWindow::SetExportFolder(const QString& folder) {
   ExportFolder() = folder;
+}
+
+void PreviewWindow::SetProgressDelay(int milliseconds) {
+  ProgressDelay() = milliseconds;
 }
 
 bool PreviewWindow::Open() {
@@ -301,7 +310,7 @@ bool PreviewWindow::Run(report::PageOutput& output, const std::vector<report::Pa
   progress.setObjectName(QStringLiteral("progreso"));
   progress.setWindowTitle(windowTitle());
   progress.setWindowModality(Qt::WindowModal);
-  progress.setMinimumDuration(300);
+  progress.setMinimumDuration(ProgressDelay());
   progress.setAutoClose(false);
   progress.setAutoReset(false);
   progress.setValue(0);  // from now on it shows when the work lasts

@@ -53,6 +53,9 @@ class PreviewWindow : public QDialog {
   report::ReportPages& pages() { return *pages_; }
   // Where the file dialogs start: a folder of the user's (the last one used by default).
   static void SetExportFolder(const QString& folder);
+  // How long a print or an export runs before its progress shows (300 ms; a fast machine
+  // finishes a short report before that, and tests that cancel one show it at once with 0).
+  static void SetProgressDelay(int milliseconds);
 
  private:
   void BuildWidgets();

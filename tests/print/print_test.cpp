@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolButton>
 #include <algorithm>
@@ -291,6 +292,9 @@ TEST_F(PrintTest, TheReportListPrintsOneCopyOnTheDefaultPrinterAndAsksAboutOther
 }
 
 TEST_F(PrintTest, ACancelledPrintSendsNothing) {
+  // The progress shows at once, however fast this machine lays the pages out.
+  preview::PreviewWindow::SetProgressDelay(0);
+  const auto restore = qScopeGuard([] { preview::PreviewWindow::SetProgressDelay(300); });
   MakeDemoData(1500);
   auto menu = Start();
   OnModal("PreviewWindow", [&](QWidget* window) {

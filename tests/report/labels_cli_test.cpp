@@ -108,7 +108,7 @@ TEST_F(LabelsTest, SelectionPrintsOneDecodableLabelPerRecordInItsCell) {
   const std::string rotu = std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu";
   const std::string command =
       "QT_QPA_PLATFORM=offscreen " + rotu + " labels --folder '" + folder + "' --layout '" +
-      layout + "' --table TB_ARTICULOS --filtered --first 5 --pdf '" + pdf + "' 2>&1";
+      layout + "' --table TB_ARTICULOS --filtered --in-place --first 5 --pdf '" + pdf + "' 2>&1";
   EXPECT_EQ(Capture(command), "30 labels of 30 records on 2 pages: " + pdf + "\n");
   // The layout now prints from the label work table, as the report list leaves it.
   Layout rewritten;
@@ -316,11 +316,14 @@ TEST_F(LabelsTest, PricesUnderASpanishLocale) {
 
 TEST_F(LabelsTest, AnEmptySelectionPrintsNothing) {
   MakeSelection(5, 0);
+  const std::string before = Read(layout);
   const testing::RotuRun run = Rotu({"labels", "--folder", folder, "--layout", layout, "--table",
                                      "TB_ARTICULOS", "--filtered", "--pdf", dir.File("x.pdf")});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "nothing to print: TB_REPORTES_ART has no records\n");
   EXPECT_NE(access(dir.File("x.pdf").c_str(), F_OK), 0);
+  // The print pointed the layout at the work table without rewriting the user's file.
+  EXPECT_EQ(Read(layout), before);
 }
 
 TEST_F(LabelsTest, CommandLineMistakesAndBadLayouts) {

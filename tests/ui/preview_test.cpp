@@ -4,9 +4,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -227,7 +229,11 @@ void SaveAs(QWidget* dialog, const std::string& proposed, const std::string& pat
   auto* files = qobject_cast<QFileDialog*>(dialog);
   ASSERT_NE(files, nullptr) << Utf8(dialog->objectName());
   EXPECT_EQ(Utf8(QFileInfo(files->selectedFiles().value(0)).fileName()), proposed);
-  files->selectFile(Q(path));
+  // Typed into the name box, as the user does (selectFile leaves a box that has the focus as it
+  // is).
+  auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  ASSERT_NE(name, nullptr);
+  name->setText(Q(path));
   static_cast<QDialog*>(files)->accept();
 }
 
@@ -280,6 +286,9 @@ TEST_F(PreviewTest, ExportsMatchWhatRotuMakes) {
 }
 
 TEST_F(PreviewTest, ACancelledExportLeavesNoFile) {
+  // The progress shows at once, however fast this machine lays the pages out.
+  PreviewWindow::SetProgressDelay(0);
+  const auto restore = qScopeGuard([] { PreviewWindow::SetProgressDelay(300); });
   MakeDemoData(1500);
   fs::create_directories(dir.File("exportado"));
   Preview("ESTANTERIA.QRP", 1, [&](PreviewWindow& window) {

@@ -14,54 +14,89 @@
 namespace rotu::cli {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: rotu <command> ...\n"
-    "       rotu --help | --version\n"
-    "\n"
-    "  rotu dbf info FILE [--json]\n"
-    "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted] [--order TAG] [--filter EXPRESSION]\n"
-    "  rotu dbf count FILE [--filter EXPRESSION] [--exclusive] [--ansi] [--skip-deleted]\n"
-    "  rotu dbf create FILE --field NAME,TYPE,LEN,DEC [--field ...] "
-    "[--memo-type 0x83|0x8B|0xF5|0x8C]\n"
-    "  rotu dbf append FILE --set FIELD=VALUE [...] [--ansi]\n"
-    "  rotu dbf replace FILE --recno N --set FIELD=VALUE [...] [--ansi]\n"
-    "  rotu dbf delete FILE --recno N\n"
-    "  rotu dbf recall FILE --recno N\n"
-    "  rotu dbf zap FILE\n"
-    "  rotu dbf copy-structure FILE TARGET\n"
-    "  rotu dbf lock FILE (--recno N | --append) --hold SECONDS\n"
-    "  rotu dbf memo FILE --recno N --field NAME\n"
-    "  rotu index list FILE\n"
-    "  rotu index build FILE --tag 'NAME,F,F,EXPRESSION' [--for 'CONDITION'] [...] "
-    "[--exclusive]\n"
-    "  rotu index check FILE [--exclusive]\n"
-    "  rotu index seek FILE --tag NAME [--exact | --near] (VALUE | --keys KEYFILE) "
-    "[--exclusive]\n"
-    "  rotu demo-data DIR [--articles N]\n"
-    "  rotu select articles --folder DIR [--mode code|description|family|reference|list]\n"
-    "               [--from A] [--to B] [--stock all|positive|below-min]\n"
-    "               [--copies N | --per-unit] [--codes 1,2,3] [--scanner FILE]\n"
-    "  rotu select customers|suppliers --folder DIR [--mode code|name] [--from A] [--to B]\n"
-    "               [--copies N]\n"
-    "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
-    "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
-    "[--height N]\n"
-    "               [--svg FILE] [--png FILE [--scale N]] [--margin N] [--modules]\n"
-    "  rotu expr FILE EXPRESSION [--recno N | --all] [--json] [--ansi]\n"
-    "  rotu labels --folder DIR --layout FILE.QRP [--table COMPONENT [--filtered]]\n"
-    "              [--independent FILE] [--first N]\n"
-    "              (--pdf OUT | --png DIR [--dpi N] | --print [--printer NAME])\n"
-    "  rotu layout check FILE.QRP [--normalize]\n"
-    "\n"
-    "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD. A memo field\n"
-    "set with --set gets a new memo at the end of the memo file (an empty value: no memo).\n"
-    "dump shows memo texts (control characters escaped unless --json); memo prints one memo\n"
-    "exactly as stored.\n"
-    "labels prints a layout (a name alone is looked up in Reportes/ beside rotu) from the tables\n"
-    "of the data folder; --table names the linked table and rewrites the layout's table names\n"
-    "for it as the report list does (--filtered: to its label work table).\n"
-    "select fills the label work table (repor_art.dbf, repor_cli.dbf, repor_prv.dbf in the\n"
-    "folder) as the selection windows do and prints how many label records it holds.\n";
+// The help of each command: its usage lines and what it does. `rotu --help` prints them all
+// (the README's command list is made from that text), `rotu CMD --help` one.
+struct CommandHelp {
+  const char* name;
+  const char* usage;
+  const char* notes;
+};
+
+constexpr CommandHelp kHelp[] = {
+    {"dbf",
+     "  rotu dbf info FILE [--json]\n"
+     "  rotu dbf dump FILE [--json] [--ansi] [--skip-deleted] [--order TAG] [--filter EXPRESSION]\n"
+     "  rotu dbf count FILE [--filter EXPRESSION] [--exclusive] [--ansi] [--skip-deleted]\n"
+     "  rotu dbf create FILE --field NAME,TYPE,LEN,DEC [--field ...] "
+     "[--memo-type 0x83|0x8B|0xF5|0x8C]\n"
+     "  rotu dbf append FILE --set FIELD=VALUE [...] [--ansi]\n"
+     "  rotu dbf replace FILE --recno N --set FIELD=VALUE [...] [--ansi]\n"
+     "  rotu dbf delete FILE --recno N\n"
+     "  rotu dbf recall FILE --recno N\n"
+     "  rotu dbf zap FILE\n"
+     "  rotu dbf copy-structure FILE TARGET\n"
+     "  rotu dbf lock FILE (--recno N | --append) --hold SECONDS\n"
+     "  rotu dbf memo FILE --recno N --field NAME\n",
+     "Values are UTF-8 text, stored in the table's code page; dates are YYYYMMDD. A memo field\n"
+     "set with --set gets a new memo at the end of the memo file (an empty value: no memo).\n"
+     "dump shows memo texts (control characters escaped unless --json); memo prints one memo\n"
+     "exactly as stored. Every write keeps the table's production index in step.\n"},
+    {"index",
+     "  rotu index list FILE\n"
+     "  rotu index build FILE --tag 'NAME,F,F,EXPRESSION' [--for 'CONDITION'] [...] "
+     "[--exclusive]\n"
+     "  rotu index check FILE [--exclusive]\n"
+     "  rotu index seek FILE --tag NAME [--exact | --near] (VALUE | --keys KEYFILE) "
+     "[--exclusive]\n",
+     "list prints a tag a line as --tag takes it, and its FOR condition on the next line.\n"
+     "build checks every tag before anything is replaced; check compares every tag with the\n"
+     "table.\n"},
+    {"demo-data", "  rotu demo-data DIR [--articles N]\n",
+     "demo-data writes a POS data folder: articles, references, customers, suppliers with their\n"
+     "indexes, and a scanner collector's file.\n"},
+    {"select",
+     "  rotu select articles --folder DIR [--mode code|description|family|reference|list]\n"
+     "               [--from A] [--to B] [--stock all|positive|below-min]\n"
+     "               [--copies N | --per-unit] [--codes 1,2,3] [--scanner FILE]\n"
+     "  rotu select customers|suppliers --folder DIR [--mode code|name] [--from A] [--to B]\n"
+     "               [--copies N]\n",
+     "select fills the label work table (repor_art.dbf, repor_cli.dbf, repor_prv.dbf in the\n"
+     "folder) as the selection windows do and prints how many label records it holds.\n"},
+    {"barcode",
+     "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
+     "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
+     "[--height N]\n"
+     "               [--svg FILE] [--png FILE [--scale N]] [--margin N] [--modules]\n",
+     "barcode draws a symbol (the type in any case); it warns about characters the symbology\n"
+     "cannot carry.\n"},
+    {"expr", "  rotu expr FILE EXPRESSION [--recno N | --all] [--json] [--ansi]\n",
+     "expr evaluates an xBase expression over a table's records.\n"},
+    {"labels",
+     "  rotu labels --folder DIR --layout FILE.QRP [--table COMPONENT [--filtered] [--in-place]]\n"
+     "              [--independent FILE] [--first N]\n"
+     "              (--pdf OUT | --png DIR [--dpi N] | --print [--printer NAME])\n",
+     "labels prints a layout (a name alone is looked up in the application folder's Reportes/)\n"
+     "from the tables of the data folder; --table names the linked table and prints the layout\n"
+     "with its table names rewritten for it as the report list does (--filtered: its label work\n"
+     "table); --in-place rewrites the layout file itself, as the report list leaves it.\n"},
+    {"layout", "  rotu layout check FILE.QRP [--normalize]\n",
+     "layout check reads a layout; --normalize writes it back in the program's own form.\n"},
+};
+
+std::string Usage() {
+  std::string text = "usage: rotu <command> ...\n       rotu --help | --version\n\n";
+  for (const CommandHelp& help : kHelp)
+    text += help.usage;
+  text += "\n";
+  for (const CommandHelp& help : kHelp)
+    text += help.notes;
+  text += "\nrotu CMD --help prints the help of one command.\n";
+  return text;
+}
+
+bool IsHelp(const std::string& word) {
+  return word == "--help" || word == "-h" || word == "help";
+}
 
 struct Command {
   const char* name;
@@ -81,15 +116,24 @@ Args::Args(const std::vector<std::string>& words, const std::vector<std::string>
   for (size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (word.size() > 2 && word.compare(0, 2, "--") == 0) {
-      const std::string name = word.substr(2);
-      if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+      std::string name = word.substr(2);
+      const size_t equals = name.find('=');
+      if (equals != std::string::npos) {
+        const std::string value = name.substr(equals + 1);
+        name.resize(equals);
+        options_.emplace(name, value);
+        ordered_.emplace_back(name, value);
+      } else if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
         options_.emplace(name, "");
         ordered_.emplace_back(name, "");
       } else if (i + 1 < words.size()) {
         options_.emplace(name, words[i + 1]);
         ordered_.emplace_back(name, words[++i]);
       } else {
-        throw UsageError("option --" + name + " needs a value");
+        // Unknown options are reported as such by Allow; a known one lacks its value.
+        missing_value_ = name;
+        options_.emplace(name, "");
+        ordered_.emplace_back(name, "");
       }
     } else {
       positional_.push_back(word);
@@ -121,11 +165,12 @@ std::vector<std::string> Args::Options(const std::string& name) const {
 }
 
 void Args::Allow(const std::vector<std::string>& known) const {
-  for (const auto& [name, value] : options_) {
+  for (const auto& [name, value] : ordered_) {
     if (std::find(known.begin(), known.end(), name) == known.end()) {
       throw UsageError("unknown option --" + name);
     }
   }
+  if (!missing_value_.empty()) throw UsageError("option --" + missing_value_ + " needs a value");
 }
 
 long long ParseInt(const std::string& text, const char* what) {
@@ -195,8 +240,8 @@ int ExitStatusForCode(uint32_t code) {
 
 int Main(const std::vector<std::string>& args, Context& context) {
   try {
-    if (args.empty() || args[0] == "--help" || args[0] == "help") {
-      std::fputs(kUsage, args.empty() ? context.err : context.out);
+    if (args.empty() || IsHelp(args[0])) {
+      std::fputs(Usage().c_str(), args.empty() ? context.err : context.out);
       // Where this rotu keeps its files, on stderr: it describes this machine, not the tool.
       const shell::ApplicationFolder app = AppFolder();
       std::fprintf(context.err, "\napplication folder (ROTU.INI, Reportes/): %s (%s)\n",
@@ -207,6 +252,16 @@ int Main(const std::vector<std::string>& args, Context& context) {
     if (args[0] == "--version") {
       std::fprintf(context.out, "rotu %s\n", ROTU_VERSION);
       return 0;
+    }
+    // rotu CMD --help (anywhere after the command).
+    if (std::any_of(args.begin() + 1, args.end(),
+                    [](const std::string& w) { return w == "--help" || w == "-h"; })) {
+      for (const CommandHelp& help : kHelp) {
+        if (args[0] == help.name) {
+          std::fprintf(context.out, "usage:\n%s\n%s", help.usage, help.notes);
+          return 0;
+        }
+      }
     }
     for (const Command& command : kCommands) {
       if (args[0] == command.name) {

@@ -31,7 +31,7 @@ struct Halt {
 // "--name value", or flags "--name"; an option may repeat.
 class Args {
  public:
-  // `flags` lists the options that take no value.
+  // `flags` lists the options that take no value. "--name=value" is the same as "--name value".
   Args(const std::vector<std::string>& words, const std::vector<std::string>& flags);
 
   const std::vector<std::string>& positional() const { return positional_; }
@@ -48,6 +48,7 @@ class Args {
   std::vector<std::string> positional_;
   std::multimap<std::string, std::string> options_;
   std::vector<std::pair<std::string, std::string>> ordered_;
+  std::string missing_value_;  // an option at the end of the line without its value
 };
 
 // Parses a whole decimal number, or fails with a UsageError naming `what`.

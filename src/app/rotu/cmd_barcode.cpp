@@ -14,6 +14,7 @@
 #include "barcode/qt/png_writer.h"
 #include "barcode/svg.h"
 #include "barcode/zbarcode.h"
+#include "platform/paths.h"
 
 namespace rotu::cli {
 namespace {
@@ -36,7 +37,7 @@ constexpr TypeName kTypes[] = {
 
 TBarType ParseType(const std::string& text) {
   for (const TypeName& entry : kTypes) {
-    if (text == entry.name) return entry.type;
+    if (platform::EqualsIgnoreCase(text, entry.name)) return entry.type;
   }
   throw UsageError("unknown barcode type: " + text +
                    " (code39, code39check, ean13, ean8, code128, itf, itfcheck, postnet, upca)");
@@ -121,6 +122,16 @@ int RunBarcode(const std::vector<std::string>& args, Context& context) {
   code.SetPrefix(parsed.Option("prefix").value_or(""));
   code.SetAddOn(parsed.Option("addon").value_or(""));
   if (const auto ratio = parsed.Option("ratio")) code.SetRatio(ParseRatio(*ratio));
+  // What the symbology cannot carry is printed as something else (EAN-13 "12A" reads "120..."):
+  // say so rather than let a label scan as another code.
+  const std::string uncarried =
+      barcode::UncarriedCharacters(code.BarType(), code.Prefix() + code.Text() + code.AddOn());
+  if (!uncarried.empty()) {
+    std::fprintf(context.err,
+                 "rotu: warning: %s cannot carry \"%s\"; the symbol encodes "
+                 "something else in their place\n",
+                 type_name->c_str(), Printable(uncarried).c_str());
+  }
   code.SetAtom(ParseBoundedInt(parsed.Option("atom"), code.Atom(), 1, barcode::kMaxAtom, "--atom"));
   code.SetHeight(
       ParseBoundedInt(parsed.Option("height"), code.Height(), 1, barcode::kMaxHeight, "--height"));

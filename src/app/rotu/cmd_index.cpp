@@ -45,9 +45,13 @@ int List(const Args& args, Context& context) {
   args.Allow({"exclusive"});
   UseTable(context, args);
   engine::SetIndexTo(context.engine, "");
+  // A tag a line, as --tag takes it; a FOR condition on the next line, indented, as --for takes it.
   for (const engine::TagDef& def : engine::IndexTagDefs(context.engine)) {
-    std::fprintf(context.out, "%s,%c,%c,%s\n%s\n", def.name.c_str(), def.descending ? 'T' : 'F',
-                 def.unique ? 'T' : 'F', def.expression.c_str(), def.for_condition.c_str());
+    std::fprintf(context.out, "%s,%c,%c,%s\n", def.name.c_str(), def.descending ? 'T' : 'F',
+                 def.unique ? 'T' : 'F', def.expression.c_str());
+    if (!def.for_condition.empty()) {
+      std::fprintf(context.out, "    FOR %s\n", def.for_condition.c_str());
+    }
   }
   engine::USE(context.engine, "");
   return 0;

@@ -14,6 +14,8 @@
 #include "platform/number_text.h"
 #include "platform/paths.h"
 #include "report/dbf_source.h"
+#include "report/files.h"
+#include "report/json.h"
 #include "report/layout_file.h"
 #include "report/page_output.h"
 #include "report/printing.h"
@@ -76,9 +78,9 @@ std::string PaperWarning(const report::PageSetup& page, const report::PaperCheck
 }  // namespace
 
 int RunLabels(const std::vector<std::string>& words, Context& context) {
-  const Args args(words, {"filtered", "print"});
-  args.Allow({"folder", "layout", "table", "filtered", "independent", "first", "pdf", "png", "dpi",
-              "print", "printer"});
+  const Args args(words, {"filtered", "print", "in-place"});
+  args.Allow({"folder", "layout", "table", "filtered", "in-place", "independent", "first", "pdf",
+              "png", "dpi", "print", "printer"});
   if (!args.positional().empty()) throw UsageError("unexpected argument: " + args.positional()[0]);
   const auto folder = args.Option("folder");
   const auto layout_name = args.Option("layout");
@@ -121,13 +123,26 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
   report::Layout layout;
   if (!report::LoadLayoutFile(path, &layout, &error)) return fail(error);
   // The report list points the layout at the linked table, or at its label work table while
-  // the selection is on, by rewriting the table names in the file (only a file that reads as a
-  // layout is rewritten).
+  // the selection is on, by rewriting the table names in the file. A print command prints the
+  // rewritten text and leaves the user's file as it is, unless --in-place asks for the report
+  // list's own behaviour (only a file that reads as a layout is rewritten).
   if (link >= 1 && link <= 3) {
-    if (!report::RewriteLayoutFile(path, report::FilterStatePairs(link, filtered), &error) ||
-        !report::LoadLayoutFile(path, &layout, &error)) {
-      return fail(error);
+    const report::RenamePairs pairs = report::FilterStatePairs(link, filtered);
+    if (args.Flag("in-place")) {
+      if (!report::RewriteLayoutFile(path, pairs, &error) ||
+          !report::LoadLayoutFile(path, &layout, &error)) {
+        return fail(error);
+      }
+    } else {
+      std::string text;
+      if (!report::ReadWholeFile(path, report::json::kMaxText, &text, &error) ||
+          !report::RewriteText(&text, pairs, &error) ||
+          !report::ParseLayout(text, path, &layout, &error)) {
+        return fail(error);
+      }
     }
+  } else if (args.Flag("in-place")) {
+    throw UsageError("--in-place applies to --table TB_ARTICULOS, TB_CLIENTES or TB_PROVEEDORES");
   }
 
   report::RenderOptions options;

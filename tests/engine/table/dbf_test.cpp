@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 #include "dbf_fixture.h"
 #include "engine/table/engine.h"
@@ -611,8 +612,12 @@ TEST_F(DbfTest, DbaseIITable) {
     slot[12] = lengths[i];
   }
   bytes[8 + 32] = 0x0D;
-  for (const char* r : {" ABCD 12", "*WXYZ  3"})
-    bytes.insert(bytes.end(), r, r + 8);
+  // Byte by byte: GCC 12's optimiser reads a range insert here as out of bounds (a false
+  // -Warray-bounds).
+  for (const std::string_view r : {" ABCD 12", "*WXYZ  3"}) {
+    for (const char c : r)
+      bytes.push_back(static_cast<uint8_t>(c));
+  }
   const std::string path = dir.File("old.dbf");
   WriteAll(path, bytes);
   DbfFile dbf;

@@ -208,7 +208,9 @@ TEST_F(RotuCliTest, LockHeldByAnotherStation) {
   EXPECT_EQ(Rotu({"dbf", "recall", table, "--recno", "1"}).err, "Lock failed [Restore]\n");
   EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3"}).status, 0);  // other range
   EXPECT_EQ(Rotu({"dbf", "zap", table}).status, 1);  // the table is open elsewhere
-  std::system(("pkill -f '" + command + "'").c_str());
+  // The holder ends one way or another; pclose waits for it.
+  const int stopped = std::system(("pkill -f '" + command + "'").c_str());
+  static_cast<void>(stopped);
   ::pclose(other);
   const auto after = rotu::testing::ReadAll(table);
   EXPECT_EQ(std::vector<uint8_t>(after.begin() + 193, after.begin() + 193 + 36),
@@ -289,6 +291,64 @@ TEST(RotuCliUsageTest, UsageAndHelp) {
   EXPECT_EQ(Rotu({"--help"}).status, 0);
   EXPECT_EQ(Rotu({"nothing"}).status, 64);
   EXPECT_EQ(Rotu({"dbf", "info"}).err, "rotu: missing FILE\n(rotu --help lists the commands)\n");
+}
+
+TEST_F(RotuCliTest, ACommandLineAsCommandLineToolsTakeThem) {
+  const std::string hint = "\n(rotu --help lists the commands)\n";
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out_has;  // a part of what it prints
+    std::string err;      // what it says on stderr ("*" when anything goes)
+  };
+  const Case cases[] = {
+      {{"-h"}, 0, "usage: rotu <command>", "*"},
+      {{"--version"}, 0, "rotu " ROTU_VERSION "\n", ""},
+      {{"index", "--help"}, 0, "  rotu index check FILE", ""},
+      {{"labels", "-h"}, 0, "--in-place", ""},
+      {{"dbf", "info", table, "--bogus"}, 64, "", "rotu: unknown option --bogus" + hint},
+      {{"dbf", "info", table, "--json", "--bogus"}, 64, "", "rotu: unknown option --bogus" + hint},
+      {{"dbf", "dump", table, "--order"}, 64, "", "rotu: option --order needs a value" + hint},
+      {{"dbf", "count", table, "--filter=CODIGO>0"}, 0, "0\n", ""},
+      {{"barcode", "--type", "EAN13", "--text", "841200000001", "--modules"}, 0, "data: 8412", ""},
+      {{"barcode", "--type=Ean13", "--text=12A", "--modules"},
+       0,
+       "data: ",
+       "rotu: warning: Ean13 cannot carry \"A\"; the symbol encodes something else in their "
+       "place\n"},
+  };
+  for (const Case& c : cases) {
+    const RunResult run = Rotu(c.args);
+    const std::string line = ::testing::PrintToString(c.args);
+    EXPECT_EQ(run.status, c.status) << line << "\n" << run.err;
+    EXPECT_NE(run.out.find(c.out_has), std::string::npos) << line << "\n" << run.out;
+    if (c.err != "*") {
+      EXPECT_EQ(run.err, c.err) << line;
+    }
+  }
+  // The help of one command holds its usage lines and no other command's.
+  const RunResult index = Rotu({"index", "--help"});
+  EXPECT_EQ(index.out.find("rotu dbf"), std::string::npos) << index.out;
+  // A tag without a FOR condition takes one line.
+  AppendAndIndex();
+  EXPECT_EQ(Rotu({"index", "list", table}).out, "CODIGO,F,F,CODIGO\nNOMBRE,F,F,NOMBRE\n");
+}
+
+TEST(RotuCliUsageTest, TheReadmeListsTheCommandsAsHelpPrintsThem) {
+  std::FILE* file = std::fopen(ROTU_SOURCE_DIR "/README.md", "rb");
+  ASSERT_NE(file, nullptr);
+  std::string readme;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+    readme.append(buffer, n);
+  std::fclose(file);
+  const std::string begin = "<!-- rotu --help -->\n```text\n";
+  const size_t start = readme.find(begin);
+  const size_t stop = readme.find("```\n<!-- end of rotu --help -->");
+  ASSERT_NE(start, std::string::npos);
+  ASSERT_NE(stop, std::string::npos);
+  EXPECT_EQ(readme.substr(start + begin.size(), stop - start - begin.size()), Rotu({"--help"}).out)
+      << "run tools/readme-usage.sh";
 }
 
 }  // namespace
