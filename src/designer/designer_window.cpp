@@ -378,6 +378,28 @@ void ReportDesignerWindow::BuildMenus() {
   }
 
   QMenu* view = menus->addMenu(QStringLiteral("&Ver"));
+  // F6 goes from the page to the field list and the properties and back (Tab on the page goes
+  // from control to control).
+  Action(view, "siguiente_panel", QStringLiteral("&Siguiente panel"), nullptr,
+         QKeySequence(Qt::Key_F6), [this] {
+           QWidget* panes[] = {canvas_, fields_, properties_};
+           QWidget* focus = QApplication::focusWidget();
+           int at = -1;
+           for (int i = 0; i < 3; ++i) {
+             if (focus != nullptr && (focus == panes[i] || panes[i]->isAncestorOf(focus))) at = i;
+           }
+           for (int step = 1; step <= 3; ++step) {
+             QWidget* next = panes[(at + step) % 3];
+             if (!next->isVisible()) continue;
+             if (next == properties_) {
+               properties_->FocusFirst();
+             } else {
+               next->setFocus(Qt::ShortcutFocusReason);
+             }
+             return;
+           }
+         });
+  view->addSeparator();
   QAction* zoom_in = Action(view, "acercar", QStringLiteral("&Acercar"), "acercar",
                             QKeySequence::ZoomIn, [this] { canvas_->ZoomIn(); });
   QAction* zoom_out = Action(view, "alejar", QStringLiteral("A&lejar"), "alejar",

@@ -307,6 +307,18 @@ void PropertyPanel::EditMain() {
   }
 }
 
+void PropertyPanel::FocusFirst() {
+  for (int row = 0; form_ != nullptr && row < form_->rowCount(); ++row) {
+    QLayoutItem* item = form_->itemAt(row, QFormLayout::FieldRole);
+    if (item == nullptr || item->widget() == nullptr) continue;
+    QWidget* field = item->widget();
+    // An expression's box holds the line and its status.
+    if (auto* line = field->findChild<QLineEdit*>()) field = line;
+    field->setFocus(Qt::ShortcutFocusReason);
+    return;
+  }
+}
+
 QStringList PropertyPanel::FieldNames(const std::string& component) const {
   QStringList names;
   std::vector<report::FieldInfo> fields;

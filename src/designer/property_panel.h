@@ -50,6 +50,8 @@ class PropertyPanel : public QScrollArea {
   // Puts the keyboard on the main property of the chosen control (its text, field or
   // expression), for editing right after it is inserted.
   void EditMain();
+  // Puts the keyboard on the first property shown.
+  void FocusFirst();
   // The fields of a table, sorted by name when `sorted` (for the field editors).
   void SetFieldsSorted(bool sorted) { fields_sorted_ = sorted; }
 

@@ -613,6 +613,32 @@ TEST_F(DesignerTest, NewAndEditFromTheMainWindow) {
   });
   QTest::mouseClick(Find<QToolButton>(menu.get(), "BitBtn2"), Qt::LeftButton);
   EXPECT_TRUE(seen);
+
+  // `rotulan --design FILE`: the designer alone on a file, its preview with the table's data
+  // showing the layout as it stands, unsaved changes included.
+  seen = false;
+  int previews = 0;
+  menu->designer().preview = [&](shell::ReportJob& job) {
+    ++previews;
+    EXPECT_EQ(job.layout.title, "Otro título");
+    EXPECT_NE(job.tables, nullptr);
+    std::string error;
+    EXPECT_NE(job.tables->Find(job.layout.data_set, &error), nullptr) << error;
+  };
+  OnNextModal([&](QWidget* dialog) {
+    auto* window = dynamic_cast<ReportDesignerWindow*>(dialog);
+    seen = true;
+    designer::ReportHead head = window->document().head();
+    head.title = "Otro título";
+    std::string error;
+    EXPECT_TRUE(window->document().SetHead(head, QStringLiteral("Título"), &error));
+    Trigger(window, "previo");
+    messages.three_way = engine::MessageService::Answer::kNo;
+    window->close();
+  });
+  menu->DesignFile(app + "Reportes/DIRECCIONES.QRP");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(previews, 1);
 }
 
 // --- The catalogue and the grid, without windows ----------------------------------------------
