@@ -126,7 +126,8 @@ int main(int argc, char** argv) {
   engine::Engine engine;
   shell::StartEngine(engine);
 
-  const fs::path folder = fs::temp_directory_path() / ("rotu-bench-designer-" + std::to_string(getpid()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("rotu-bench-designer-" + std::to_string(getpid()));
   fs::create_directories(folder);
   const std::string path = (folder / "MIL.QRP").string();
   std::string error;

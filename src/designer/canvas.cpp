@@ -122,8 +122,8 @@ void DesignCanvas::Relayout() {
   if (layout.labels.enabled) {
     if (const Band* detail = doc_.band(BandType::rbDetail)) {
       places_.push_back({BandType::rbDetail, QRectF(),
-                         QRectF(left, kDesk + page.top_margin * mm,
-                                layout.labels.label_width * mm, detail->height * s)});
+                         QRectF(left, kDesk + page.top_margin * mm, layout.labels.label_width * mm,
+                                detail->height * s)});
     }
   } else {
     const double width = std::max(0.0, (page.width - page.left_margin - page.right_margin) * mm);
@@ -148,10 +148,12 @@ void DesignCanvas::Relayout() {
 
 void DesignCanvas::UpdateScrollBars() {
   const QSize view = viewport()->size();
-  horizontalScrollBar()->setRange(0, std::max(0, static_cast<int>(content_.width()) - view.width()));
+  horizontalScrollBar()->setRange(0,
+                                  std::max(0, static_cast<int>(content_.width()) - view.width()));
   horizontalScrollBar()->setPageStep(view.width());
   horizontalScrollBar()->setSingleStep(20);
-  verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(content_.height()) - view.height()));
+  verticalScrollBar()->setRange(0,
+                                std::max(0, static_cast<int>(content_.height()) - view.height()));
   verticalScrollBar()->setPageStep(view.height());
   verticalScrollBar()->setSingleStep(20);
 }
@@ -287,11 +289,10 @@ void DesignCanvas::paintEvent(QPaintEvent* event) {
     const int rows = std::min(l.rows, 200);
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) {
-        const QRectF cell(paper.left() + (layout.page.left_margin +
-                                          c * (l.label_width + l.column_gap)) * mm,
-                          paper.top() + (layout.page.top_margin +
-                                         r * (l.label_height + l.row_gap)) * mm,
-                          l.label_width * mm, l.label_height * mm);
+        const QRectF cell(
+            paper.left() + (layout.page.left_margin + c * (l.label_width + l.column_gap)) * mm,
+            paper.top() + (layout.page.top_margin + r * (l.label_height + l.row_gap)) * mm,
+            l.label_width * mm, l.label_height * mm);
         if (cell.intersects(exposed)) painter.drawRect(cell);
       }
     }
@@ -767,8 +768,9 @@ void Ruler::Ticks(QPainter& painter, double origin, double from, double to, doub
   for (int k = 0; k <= static_cast<int>(length_mm); k += every) {
     const double at = origin + k * mm;
     if (at < std::max(from, 0.0) - 1 || at > std::min(to, extent) + 1) continue;
-    const double tick = k % 10 == 0 ? kThickness * 0.55 : k % 5 == 0 ? kThickness * 0.35
-                                                                       : kThickness * 0.2;
+    const double tick = k % 10 == 0  ? kThickness * 0.55
+                        : k % 5 == 0 ? kThickness * 0.35
+                                     : kThickness * 0.2;
     if (horizontal) {
       painter.drawLine(QPointF(at, kThickness), QPointF(at, kThickness - tick));
     } else {
@@ -781,8 +783,7 @@ void Ruler::Ticks(QPainter& painter, double origin, double from, double to, doub
         painter.drawText(QRectF(at + 2, 1, 30, kThickness * 0.5), Qt::AlignLeft | Qt::AlignTop,
                          text);
       } else {
-        painter.drawText(QRectF(1, at + 1, kThickness - 2, 12), Qt::AlignLeft | Qt::AlignTop,
-                         text);
+        painter.drawText(QRectF(1, at + 1, kThickness - 2, 12), Qt::AlignLeft | Qt::AlignTop, text);
       }
     }
   }
@@ -809,8 +810,8 @@ void Ruler::paintEvent(QPaintEvent*) {
   for (const DesignCanvas::Place& place : canvas_.places_) {
     const QRectF area = place.area.translated(offset);
     painter.fillRect(QRectF(0, area.top(), kThickness - 1, area.height()), Qt::white);
-    Ticks(painter, area.top(), area.top(), area.bottom(), report::DesignToMm(area.height() /
-                                                                             canvas_.scale()));
+    Ticks(painter, area.top(), area.top(), area.bottom(),
+          report::DesignToMm(area.height() / canvas_.scale()));
   }
 }
 

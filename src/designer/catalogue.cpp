@@ -136,8 +136,8 @@ void ReadShape(const QXmlStreamReader& xml, TemplateText* t) {
   const QXmlStreamAttributes a = xml.attributes();
   const QStringView name = xml.name();
   if (name == QLatin1String("Label-rectangle") || name == QLatin1String("Label-ellipse")) {
-    t->shape_ok = Attribute(a, "width", -1, &t->label_width) &&
-                  Attribute(a, "height", -1, &t->label_height);
+    t->shape_ok =
+        Attribute(a, "width", -1, &t->label_width) && Attribute(a, "height", -1, &t->label_height);
   } else if (name == QLatin1String("Label-round")) {
     double radius = -1;
     t->shape_ok = Attribute(a, "radius", -1, &radius);
@@ -242,9 +242,12 @@ const std::vector<LabelSheet>& BuiltInSheets() {
 }
 
 std::vector<PaperSize> ParsePaperSizes(std::string_view xml_text) {
-  std::vector<PaperSize> papers = {{"A4", 210, 297},     {"A5", 148, 210},
-                                   {"A3", 297, 420},     {"A6", 105, 148},
-                                   {"US-Letter", 215.9, 279.4}, {"US-Legal", 215.9, 355.6}};
+  std::vector<PaperSize> papers = {{"A4", 210, 297},
+                                   {"A5", 148, 210},
+                                   {"A3", 297, 420},
+                                   {"A6", 105, 148},
+                                   {"US-Letter", 215.9, 279.4},
+                                   {"US-Legal", 215.9, 355.6}};
   QXmlStreamReader xml(QByteArray(xml_text.data(), static_cast<qsizetype>(xml_text.size())));
   while (xml.readNextStartElement() || !xml.atEnd()) {
     if (!xml.isStartElement()) {
@@ -389,12 +392,13 @@ std::vector<LabelSheet> LabelCatalogue(const std::vector<std::string>& folders) 
     std::string text;
     std::vector<PaperSize> papers =
         ParsePaperSizes(read(dir.filePath(QStringLiteral("paper-sizes.xml")), &text) ? text : "");
-    const QStringList files = dir.entryList({QStringLiteral("*-templates.xml")}, QDir::Files,
-                                            QDir::Name);
+    const QStringList files =
+        dir.entryList({QStringLiteral("*-templates.xml")}, QDir::Files, QDir::Name);
     for (const QString& name : files) {
       const QString path = dir.filePath(name);
       std::string error;
-      if (read(path, &text)) ParseGlabelsTemplates(text, papers, path.toStdString(), &found, &error);
+      if (read(path, &text))
+        ParseGlabelsTemplates(text, papers, path.toStdString(), &found, &error);
     }
   }
   const auto same = [](const LabelSheet& a, const LabelSheet& b) {
@@ -419,8 +423,8 @@ void ApplySheet(const LabelSheet& sheet, report::Layout* layout) {
   page.height = sheet.paper_height;
   page.left_margin = sheet.left_margin;
   page.top_margin = sheet.top_margin;
-  const double used_width =
-      sheet.left_margin + sheet.columns * sheet.label_width + (sheet.columns - 1) * sheet.column_gap;
+  const double used_width = sheet.left_margin + sheet.columns * sheet.label_width +
+                            (sheet.columns - 1) * sheet.column_gap;
   const double used_height =
       sheet.top_margin + sheet.rows * sheet.label_height + (sheet.rows - 1) * sheet.row_gap;
   page.right_margin = std::max(0.0, sheet.paper_width - used_width);

@@ -279,8 +279,8 @@ void ReportDesignerWindow::BuildMenus() {
                            [this] { NewCommand(); });
   QAction* open = Action(file, "abrir", QStringLiteral("&Abrir…"), "carpeta", QKeySequence::Open,
                          [this] { OpenCommand(); });
-  QAction* save = Action(file, "guardar", QStringLiteral("&Guardar"), "guardar",
-                         QKeySequence::Save, [this] { Save(); });
+  QAction* save = Action(file, "guardar", QStringLiteral("&Guardar"), "guardar", QKeySequence::Save,
+                         [this] { Save(); });
   Action(file, "guardar_como", QStringLiteral("Guardar &como…"), nullptr,
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveAs(); });
   file->addSeparator();
@@ -366,14 +366,12 @@ void ReportDesignerWindow::BuildMenus() {
                                                "banda_columnas",   "banda_detalle",
                                                "banda_resumen",    "banda_pie"};
   for (BandType type : BandOrder()) {
-    QAction* action =
-        Action(bands, kBandNames[static_cast<int>(type)], Q(BandCaption(type)), nullptr,
-               QKeySequence(), [] {});
+    QAction* action = Action(bands, kBandNames[static_cast<int>(type)], Q(BandCaption(type)),
+                             nullptr, QKeySequence(), [] {});
     action->setCheckable(true);
     disconnect(action, &QAction::triggered, this, nullptr);
-    connect(action, &QAction::triggered, this, [this, type](bool on) {
-      on ? doc_.AddBand(type) : doc_.RemoveBand(type);
-    });
+    connect(action, &QAction::triggered, this,
+            [this, type](bool on) { on ? doc_.AddBand(type) : doc_.RemoveBand(type); });
     band_actions_.push_back(action);
   }
 
@@ -431,11 +429,14 @@ void ReportDesignerWindow::BuildMenus() {
   }
 
   // The toolbar: files, undo, clipboard, page, preview, zoom and grid.
-  for (QAction* a : {create, open, save}) tools->addAction(a);
+  for (QAction* a : {create, open, save})
+    tools->addAction(a);
   tools->addSeparator();
-  for (QAction* a : {undo_, redo_}) tools->addAction(a);
+  for (QAction* a : {undo_, redo_})
+    tools->addAction(a);
   tools->addSeparator();
-  for (QAction* a : {cut, copy, paste_, erase}) tools->addAction(a);
+  for (QAction* a : {cut, copy, paste_, erase})
+    tools->addAction(a);
   tools->addSeparator();
   for (QAction* a : multiple_actions_) {
     if (!a->icon().isNull()) tools->addAction(a);
@@ -478,8 +479,7 @@ void ReportDesignerWindow::BuildMenus() {
       a->setToolTip(a->shortcut().isEmpty()
                         ? text
                         : text + QStringLiteral(" (") +
-                              a->shortcut().toString(QKeySequence::NativeText) +
-                              QLatin1Char(')'));
+                              a->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
     }
   }
   UpdateActions();
@@ -543,8 +543,9 @@ void ReportDesignerWindow::FillFields() {
   if (options_.tables != nullptr && !fields_of_.empty() &&
       options_.tables->Fields(fields_of_, &fields, &error)) {
     if (options_.editor.DatafieldsSorted) {
-      std::sort(fields.begin(), fields.end(),
-                [](const report::FieldInfo& a, const report::FieldInfo& b) { return a.name < b.name; });
+      std::sort(
+          fields.begin(), fields.end(),
+          [](const report::FieldInfo& a, const report::FieldInfo& b) { return a.name < b.name; });
     }
     for (const report::FieldInfo& f : fields) {
       auto* item = new QListWidgetItem(Q(f.name), fields_);
@@ -607,9 +608,8 @@ bool ReportDesignerWindow::OpenFile(const std::string& path) {
   report::Layout layout;
   std::string error;
   if (!report::LoadLayoutFile(platform::ResolveExistingPath(path), &layout, &error)) {
-    shell::InformError(engine_, shell::TwoLines("No se puede abrir el reporte " + FileName(path) +
-                                                    ":",
-                                                error));
+    shell::InformError(
+        engine_, shell::TwoLines("No se puede abrir el reporte " + FileName(path) + ":", error));
     return false;
   }
   path_ = path;
@@ -625,10 +625,11 @@ QString ReportDesignerWindow::AskFile(bool save) {
   const QString filter = Q(options_.filter);
   const qsizetype bar = filter.indexOf(QLatin1Char('|'));
   const QString name_filter =
-      bar < 0 ? filter : filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
-  QFileDialog dialog(this, save ? QStringLiteral("Guardar el reporte")
-                                : QStringLiteral("Abrir un reporte"),
-                     Q(save ? options_.save_folder : options_.open_folder), name_filter);
+      bar < 0 ? filter
+              : filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + QLatin1Char(')');
+  QFileDialog dialog(
+      this, save ? QStringLiteral("Guardar el reporte") : QStringLiteral("Abrir un reporte"),
+      Q(save ? options_.save_folder : options_.open_folder), name_filter);
   dialog.setObjectName(save ? QStringLiteral("dialogo_guardar") : QStringLiteral("dialogo_abrir"));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -704,8 +705,8 @@ bool ReportDesignerWindow::SaveAs() {
 
 bool ReportDesignerWindow::MaybeSave() {
   if (!doc_.modified()) return true;
-  switch (shell::AskYesNoCancel(engine_, "¿Desea guardar los cambios del reporte " +
-                                             FileName(path_) + "?")) {
+  switch (shell::AskYesNoCancel(
+      engine_, "¿Desea guardar los cambios del reporte " + FileName(path_) + "?")) {
     case engine::MessageService::Answer::kYes:
       return Save();
     case engine::MessageService::Answer::kNo:
@@ -736,28 +737,29 @@ void ReportDesignerWindow::reject() {
 
 const std::vector<LabelSheet>& ReportDesignerWindow::catalogue() {
   if (catalogue_ == nullptr) {
-    catalogue_ = std::make_unique<std::vector<LabelSheet>>(LabelCatalogue(options_.template_folders));
+    catalogue_ =
+        std::make_unique<std::vector<LabelSheet>>(LabelCatalogue(options_.template_folders));
   }
   return *catalogue_;
 }
 
 void ReportDesignerWindow::PageSetup() {
-  PageSetupDialog dialog(doc_.head(), catalogue(),
-                         [this](const std::string& why) { shell::InformError(engine_, why); },
-                         this);
+  PageSetupDialog dialog(
+      doc_.head(), catalogue(),
+      [this](const std::string& why) { shell::InformError(engine_, why); }, this);
   if (dialog.exec() != QDialog::Accepted) return;
   const ReportHead head = dialog.Result();
   const ReportHead before = doc_.head();
   std::string error;
   // A label that changes size takes the detail band with it.
-  const bool label_changed = head.labels.enabled &&
-                             (!before.labels.enabled ||
-                              head.labels.label_height != before.labels.label_height);
+  const bool label_changed =
+      head.labels.enabled &&
+      (!before.labels.enabled || head.labels.label_height != before.labels.label_height);
   if (label_changed && doc_.band(BandType::rbDetail) == nullptr) doc_.AddBand(BandType::rbDetail);
-  const bool ok = label_changed
-                      ? doc_.SetHeadAndDetailHeight(head, report::MmToDesign(head.labels.label_height),
-                                                    QStringLiteral("Página y etiquetas"), &error)
-                      : doc_.SetHead(head, QStringLiteral("Página y etiquetas"), &error);
+  const bool ok = label_changed ? doc_.SetHeadAndDetailHeight(
+                                      head, report::MmToDesign(head.labels.label_height),
+                                      QStringLiteral("Página y etiquetas"), &error)
+                                : doc_.SetHead(head, QStringLiteral("Página y etiquetas"), &error);
   if (!ok) shell::InformError(engine_, shell::TwoLines("No se puede usar esa página:", error));
 }
 
@@ -770,7 +772,8 @@ void ReportDesignerWindow::Copy() {
   if (doc_.selection().empty()) return;
   auto* mime = new QMimeData;
   const std::string text = doc_.CopyText();
-  mime->setData(QLatin1String(kControlsMimeType), QByteArray(text.data(), static_cast<qsizetype>(text.size())));
+  mime->setData(QLatin1String(kControlsMimeType),
+                QByteArray(text.data(), static_cast<qsizetype>(text.size())));
   QApplication::clipboard()->setMimeData(mime);
 }
 
@@ -865,9 +868,8 @@ void ReportDesignerWindow::InsertField(const std::string& field, BandType band, 
     }
   }
   if (design.x() < 0 || design.y() < 0) {
-    const int n = doc_.band(band) != nullptr
-                      ? static_cast<int>(doc_.band(band)->controls.size()) % 8
-                      : 0;
+    const int n =
+        doc_.band(band) != nullptr ? static_cast<int>(doc_.band(band)->controls.size()) % 8 : 0;
     design = QPointF(Snap(8 + n * 12, canvas_->grid_step()), Snap(4 + n * 4, canvas_->grid_step()));
   }
   c.left = design.x();

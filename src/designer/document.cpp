@@ -268,9 +268,9 @@ class HeadCommand : public DocumentCommand {
 // --- Helpers ------------------------------------------------------------------------------------
 
 const std::vector<BandType>& BandOrder() {
-  static const std::vector<BandType> order = {BandType::rbPageHeader, BandType::rbTitle,
+  static const std::vector<BandType> order = {BandType::rbPageHeader,   BandType::rbTitle,
                                               BandType::rbColumnHeader, BandType::rbDetail,
-                                              BandType::rbSummary, BandType::rbPageFooter};
+                                              BandType::rbSummary,      BandType::rbPageFooter};
   return order;
 }
 
@@ -313,9 +313,9 @@ void ClampControl(Control* c) {
   c->font.size = std::clamp(c->font.size, 1, report::kMaxFontSize);
   c->barcode.font.size = std::clamp(c->barcode.font.size, 1, report::kMaxFontSize);
   c->barcode.char_width = std::clamp(c->barcode.char_width, 0, report::kMaxCharWidth);
-  for (report::TColor* color : {&c->frame.color, &c->color, &c->font.color, &c->pen_color,
-                                &c->brush_color, &c->barcode.color, &c->barcode.fg_color,
-                                &c->barcode.font.color}) {
+  for (report::TColor* color :
+       {&c->frame.color, &c->color, &c->font.color, &c->pen_color, &c->brush_color,
+        &c->barcode.color, &c->barcode.fg_color, &c->barcode.font.color}) {
     *color &= 0xFFFFFF;
   }
 }

@@ -29,10 +29,9 @@ struct Paper {
   double width;
   double height;
 };
-constexpr Paper kPapers[] = {{"A4", 210, 297},          {"A5", 148, 210},
-                             {"A3", 297, 420},          {"A6", 105, 148},
-                             {"Carta", 215.9, 279.4},   {"Legal", 215.9, 355.6},
-                             {"Personalizado", 0, 0}};
+constexpr Paper kPapers[] = {
+    {"A4", 210, 297},        {"A5", 148, 210},        {"A3", 297, 420},       {"A6", 105, 148},
+    {"Carta", 215.9, 279.4}, {"Legal", 215.9, 355.6}, {"Personalizado", 0, 0}};
 
 bool Same(double a, double b) {
   return std::fabs(a - b) < 0.05;
@@ -233,15 +232,12 @@ void PageSetupDialog::BuildLabels(QWidget* tab) {
       sheets_->scrollToItem(sheets_->item(row), QAbstractItemView::PositionAtCenter);
     }
   }
-  connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    FillCatalogue(text);
-  });
-  connect(sheets_, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-    ChooseSheet(item->data(Qt::UserRole).toInt());
-  });
-  connect(sheets_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-    ChooseSheet(item->data(Qt::UserRole).toInt());
-  });
+  connect(search_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { FillCatalogue(text); });
+  connect(sheets_, &QListWidget::itemActivated, this,
+          [this](QListWidgetItem* item) { ChooseSheet(item->data(Qt::UserRole).toInt()); });
+  connect(sheets_, &QListWidget::itemClicked, this,
+          [this](QListWidgetItem* item) { ChooseSheet(item->data(Qt::UserRole).toInt()); });
 }
 
 void PageSetupDialog::FillCatalogue(const QString& filter) {
@@ -331,7 +327,8 @@ void PageSetupDialog::accept() {
   }
   if (head.labels.enabled) {
     const report::LabelSettings& l = head.labels;
-    const double right = page.left_margin + l.columns * l.label_width + (l.columns - 1) * l.column_gap;
+    const double right =
+        page.left_margin + l.columns * l.label_width + (l.columns - 1) * l.column_gap;
     const double bottom = page.top_margin + l.rows * l.label_height + (l.rows - 1) * l.row_gap;
     // Half a millimetre of tolerance for sizes rounded in the makers' tables.
     if (right > page.width + 0.5 || bottom > page.height + 0.5) {

@@ -41,10 +41,11 @@ bool Any(ControlClass) {
   return true;
 }
 
-const auto kText = Classes({ControlClass::kLabel, ControlClass::kDBText, ControlClass::kExpr,
-                            ControlClass::kSysData});
+const auto kText = Classes(
+    {ControlClass::kLabel, ControlClass::kDBText, ControlClass::kExpr, ControlClass::kSysData});
 const auto kBarcodes = Classes({ControlClass::kBarcode, ControlClass::kDBBarcode});
-const auto kData = Classes({ControlClass::kDBText, ControlClass::kDBImage, ControlClass::kDBBarcode});
+const auto kData =
+    Classes({ControlClass::kDBText, ControlClass::kDBImage, ControlClass::kDBBarcode});
 const auto kPictures = Classes({ControlClass::kImage, ControlClass::kDBImage});
 
 template <typename F>
@@ -119,9 +120,7 @@ Property Millimetres(const char* key, const char* label, double low,
           [field](const Control& c) {
             return QVariant(report::DesignToMm(field(const_cast<Control&>(c))));
           },
-          [field](Control& c, const QVariant& v) {
-            field(c) = report::MmToDesign(v.toDouble());
-          }};
+          [field](Control& c, const QVariant& v) { field(c) = report::MmToDesign(v.toDouble()); }};
 }
 
 Property Pixels(const char* key, const char* label, std::function<bool(ControlClass)> applies,
@@ -196,10 +195,22 @@ const std::vector<Property>& ControlProperties() {
                                "Número de registro", "Título del reporte"},
                               [](C& c) -> report::SysData& { return c.sys_data; }),
       Text("Text", "Texto delante", Classes({ControlClass::kSysData}), &C::caption),
-      {"DataSet", "Tabla", Kind::kTable, {}, 0, 0, kData,
+      {"DataSet",
+       "Tabla",
+       Kind::kTable,
+       {},
+       0,
+       0,
+       kData,
        [](const C& c) { return QVariant(Q(c.data_set)); },
        [](C& c, const QVariant& v) { c.data_set = U(v.toString()); }},
-      {"DataField", "Campo", Kind::kField, {}, 0, 0, kData,
+      {"DataField",
+       "Campo",
+       Kind::kField,
+       {},
+       0,
+       0,
+       kData,
        [](const C& c) { return QVariant(Q(c.data_field)); },
        [](C& c, const QVariant& v) { c.data_field = U(v.toString()); }},
       Text("Expression", "Expresión", Classes({ControlClass::kExpr}), &C::expression,
@@ -209,7 +220,8 @@ const std::vector<Property>& ControlProperties() {
       Flag("WordWrap", "Varias líneas",
            Classes({ControlClass::kLabel, ControlClass::kDBText, ControlClass::kExpr}),
            [](C& c) -> bool& { return c.word_wrap; }),
-      Choice<report::Alignment>("Alignment", "Alineación", kText, {"Izquierda", "Derecha", "Centro"},
+      Choice<report::Alignment>("Alignment", "Alineación", kText,
+                                {"Izquierda", "Derecha", "Centro"},
                                 [](C& c) -> report::Alignment& { return c.alignment; }),
       Font("FontName", kText, [](C& c) -> std::string& { return c.font.name; }),
       Whole("FontSize", "Tamaño", kText, 1, report::kMaxFontSize,
@@ -221,10 +233,9 @@ const std::vector<Property>& ControlProperties() {
              [](C& c) -> report::TColor& { return c.font.color; }),
       Flag("Transparent", "Transparente", kText, [](C& c) -> bool& { return c.transparent; }),
       Colour("Color", "Color de fondo", kText, [](C& c) -> report::TColor& { return c.color; }),
-      Choice<report::ShapeType>(
-          "Shape", "Forma", Classes({ControlClass::kShape}),
-          {"Rectángulo", "Elipse", "Línea horizontal", "Línea vertical"},
-          [](C& c) -> report::ShapeType& { return c.shape; }),
+      Choice<report::ShapeType>("Shape", "Forma", Classes({ControlClass::kShape}),
+                                {"Rectángulo", "Elipse", "Línea horizontal", "Línea vertical"},
+                                [](C& c) -> report::ShapeType& { return c.shape; }),
       Colour("PenColor", "Color del trazo", Classes({ControlClass::kShape}),
              [](C& c) -> report::TColor& { return c.pen_color; }),
       Pixels("PenWidth", "Grosor del trazo", Classes({ControlClass::kShape}),
@@ -241,16 +252,34 @@ const std::vector<Property>& ControlProperties() {
       // barcode controls; until then they are edited here like any other property.
       Choice<barcode::TBarType>(
           "BarType", "Tipo de código", kBarcodes,
-          {"Code 39", "Code 39 con control", "EAN-13", "EAN-8", "Code 128",
-           "2 de 5 intercalado", "2 de 5 intercalado con control", "POSTNET", "UPC-A"},
+          {"Code 39", "Code 39 con control", "EAN-13", "EAN-8", "Code 128", "2 de 5 intercalado",
+           "2 de 5 intercalado con control", "POSTNET", "UPC-A"},
           [](C& c) -> barcode::TBarType& { return c.barcode.bar_type; }),
-      {"BarText", "Código", Kind::kText, {}, 0, 0, Classes({ControlClass::kBarcode}),
+      {"BarText",
+       "Código",
+       Kind::kText,
+       {},
+       0,
+       0,
+       Classes({ControlClass::kBarcode}),
        [](const C& c) { return QVariant(Q(c.barcode.text)); },
        [](C& c, const QVariant& v) { c.barcode.text = U(v.toString()); }},
-      {"Prefix", "Prefijo", Kind::kText, {}, 0, 0, kBarcodes,
+      {"Prefix",
+       "Prefijo",
+       Kind::kText,
+       {},
+       0,
+       0,
+       kBarcodes,
        [](const C& c) { return QVariant(Q(c.barcode.prefix)); },
        [](C& c, const QVariant& v) { c.barcode.prefix = U(v.toString()); }},
-      {"AddOn", "Suplemento", Kind::kText, {}, 0, 0, kBarcodes,
+      {"AddOn",
+       "Suplemento",
+       Kind::kText,
+       {},
+       0,
+       0,
+       kBarcodes,
        [](const C& c) { return QVariant(Q(c.barcode.addon)); },
        [](C& c, const QVariant& v) { c.barcode.addon = U(v.toString()); }},
       Choice<barcode::TRatio>("Ratio", "Proporción de barras", kBarcodes,
@@ -297,8 +326,8 @@ QWidget* PropertyPanel::Editor(const char* key) const {
 }
 
 void PropertyPanel::EditMain() {
-  for (const char* key : {"Caption", "DataField", "Expression", "Data", "BarText", "FileName",
-                          "Shape", "Name"}) {
+  for (const char* key :
+       {"Caption", "DataField", "Expression", "Data", "BarText", "FileName", "Shape", "Name"}) {
     if (QWidget* editor = Editor(key)) {
       editor->setFocus(Qt::OtherFocusReason);
       if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
@@ -339,9 +368,8 @@ void PropertyPanel::Rebuild() {
   QString signature;
   if (!selection.empty()) {
     for (const Property& p : ControlProperties()) {
-      const bool all = std::all_of(selection.begin(), selection.end(), [&](ControlRef r) {
-        return p.applies(doc_.control(r).cls);
-      });
+      const bool all = std::all_of(selection.begin(), selection.end(),
+                                   [&](ControlRef r) { return p.applies(doc_.control(r).cls); });
       if (all) {
         shown.push_back(&p);
         signature += QLatin1String(p.key) + QLatin1Char(' ');
@@ -487,8 +515,8 @@ QWidget* PropertyPanel::MakeEditor(const Property& p) {
     case Kind::kColor: {
       auto* button = new QPushButton(body_);
       connect(button, &QPushButton::clicked, this, [this, &p, button] {
-        const report::TColor now =
-            static_cast<report::TColor>(p.get(doc_.control(doc_.selection().front())).toULongLong());
+        const report::TColor now = static_cast<report::TColor>(
+            p.get(doc_.control(doc_.selection().front())).toULongLong());
         QColorDialog dialog(report::ToQColor(now), this);
         dialog.setObjectName(QStringLiteral("dialogo_color"));
         dialog.setOption(QColorDialog::DontUseNativeDialog);
@@ -632,8 +660,7 @@ void PropertyPanel::CheckExpression(QLineEdit* editor, QLabel* status) {
   }
   const bool invalid = check == report::DesignTables::Check::kInvalid;
   editor->setProperty("invalid", invalid);
-  editor->setStyleSheet(invalid ? QStringLiteral("QLineEdit { background: #FDE2E2; }")
-                                : QString());
+  editor->setStyleSheet(invalid ? QStringLiteral("QLineEdit { background: #FDE2E2; }") : QString());
   if (status == nullptr) return;
   switch (check) {
     case report::DesignTables::Check::kValid:

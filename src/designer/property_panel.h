@@ -19,8 +19,19 @@ namespace rotu::designer {
 
 // One property of a control as the panel edits it.
 struct Property {
-  enum class Kind { kText, kExpression, kMillimetres, kPixels, kInteger, kBool, kChoice, kColor,
-                    kFont, kTable, kField };
+  enum class Kind {
+    kText,
+    kExpression,
+    kMillimetres,
+    kPixels,
+    kInteger,
+    kBool,
+    kChoice,
+    kColor,
+    kFont,
+    kTable,
+    kField
+  };
   const char* key;    // the editor's object name is "prop_" + key
   const char* label;  // the caption beside it
   Kind kind;

@@ -84,8 +84,8 @@ void ControlPainter::Text(const Control& control, const QFont& font, const std::
   if (text.empty()) return;
   painter_.setFont(font);
   painter_.setPen(ToQColor(control.font.color));
-  const int flags = AlignmentFlags(control.alignment) | Qt::AlignTop |
-                    (control.word_wrap ? Qt::TextWordWrap : 0);
+  const int flags =
+      AlignmentFlags(control.alignment) | Qt::AlignTop | (control.word_wrap ? Qt::TextWordWrap : 0);
   painter_.drawText(rect, flags, ToQString(text));
 }
 
@@ -192,8 +192,8 @@ std::string DesignBarcodeText(const Control& control) {
   return "";
 }
 
-void PaintDesignControl(QPainter& painter, const Control& control, double x, double y,
-                        double scale, const DesignPaint& options) {
+void PaintDesignControl(QPainter& painter, const Control& control, double x, double y, double scale,
+                        const DesignPaint& options) {
   ControlPainter paint(painter, scale);
   QRectF rect = paint.Rect(control, x, y);
   switch (control.cls) {

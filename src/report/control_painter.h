@@ -54,8 +54,7 @@ class ControlPainter {
 
   // A text control showing `text`: its background unless transparent, then the text in its
   // font, colour and alignment, wrapped when it says so.
-  void Text(const Control& control, const QFont& font, const std::string& text,
-            const QRectF& rect);
+  void Text(const Control& control, const QFont& font, const std::string& text, const QRectF& rect);
   // A shape: its pen inside the rectangle, its brush.
   void Shape(const Control& control, const QRectF& rect);
   // A picture: stretched over the rectangle, or fitted keeping its proportions (centred when
@@ -86,7 +85,7 @@ struct DesignPaint {
 
 // Paints a control as the designer shows it, through the same painting as printing, with the
 // texts above instead of data. `x`, `y`: the band's offset in design pixels.
-void PaintDesignControl(QPainter& painter, const Control& control, double x, double y,
-                        double scale, const DesignPaint& options);
+void PaintDesignControl(QPainter& painter, const Control& control, double x, double y, double scale,
+                        const DesignPaint& options);
 
 }  // namespace rotu::report

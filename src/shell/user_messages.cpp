@@ -26,8 +26,7 @@ bool AskYesNo(engine::Engine& engine, std::string_view utf8_text) {
   return service != nullptr && service->AskYesNo(ToAnsi(engine, utf8_text));
 }
 
-engine::MessageService::Answer AskYesNoCancel(engine::Engine& engine,
-                                             std::string_view utf8_text) {
+engine::MessageService::Answer AskYesNoCancel(engine::Engine& engine, std::string_view utf8_text) {
   engine::MessageService* service = engine.message_service();
   if (service == nullptr) return engine::MessageService::Answer::kCancel;
   return service->AskYesNoCancel(ToAnsi(engine, utf8_text));

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "engine/table/engine.h"
 #include "designer/designer_window.h"
+#include "engine/table/engine.h"
 #include "preview/preview_window.h"
 #include "ui/report_list_dialog.h"
 #include "ui/table_selection_dialog.h"

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDoubleSpinBox>
+#include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
-#include <QDropEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
@@ -224,25 +224,33 @@ TEST_F(DesignerTest, MoveAndResizeByKeysAndMouseWithAndWithoutSnap) {
   const QPointF centre = canvas->ControlRect(uno).center();
   const QRectF rect = canvas->ControlRect(uno);
   const Case cases[] = {
-      {"right, snapping: to the next grid line", true, key(Qt::Key_Right),
-       {line(6), 10, 80, 20}},
+      {"right, snapping: to the next grid line", true, key(Qt::Key_Right), {line(6), 10, 80, 20}},
       {"right, free: one grid step", false, key(Qt::Key_Right), {20 + grid, 10, 80, 20}},
       {"up, snapping", true, key(Qt::Key_Up), {20, line(2), 80, 20}},
       {"Ctrl+left: one pixel", true, key(Qt::Key_Left, Qt::ControlModifier), {19, 10, 80, 20}},
-      {"Shift+right: wider to the next line", true, key(Qt::Key_Right, Qt::ShiftModifier),
+      {"Shift+right: wider to the next line",
+       true,
+       key(Qt::Key_Right, Qt::ShiftModifier),
        {20, 10, line(27) - 20, 20}},
       {"Shift+down, free", false, key(Qt::Key_Down, Qt::ShiftModifier), {20, 10, 80, 20 + grid}},
-      {"Ctrl+Shift+up: a pixel lower", true,
-       key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier), {20, 10, 80, 19}},
-      {"mouse drag, snapping", true,
+      {"Ctrl+Shift+up: a pixel lower",
+       true,
+       key(Qt::Key_Up, Qt::ControlModifier | Qt::ShiftModifier),
+       {20, 10, 80, 19}},
+      {"mouse drag, snapping",
+       true,
        [&] { Drag(canvas, centre, centre + QPointF(31, 17) * s); },
        {designer::Snap(20 + 31, grid), designer::Snap(10 + 17, grid), 80, 20}},
-      {"mouse drag, free", false, [&] { Drag(canvas, centre, centre + QPointF(31, 17) * s); },
+      {"mouse drag, free",
+       false,
+       [&] { Drag(canvas, centre, centre + QPointF(31, 17) * s); },
        {51, 27, 80, 20}},
-      {"lower right handle, snapping", true,
+      {"lower right handle, snapping",
+       true,
        [&] { Drag(canvas, rect.bottomRight(), rect.bottomRight() + QPointF(13, 9) * s); },
        {20, 10, designer::Snap(113, grid) - 20, designer::Snap(39, grid) - 10}},
-      {"left handle, free", false,
+      {"left handle, free",
+       false,
        [&] {
          const QPointF handle(rect.left(), rect.center().y());
          Drag(canvas, handle, handle + QPointF(-7, 0) * s);
@@ -278,7 +286,8 @@ TEST_F(DesignerTest, RubberBandAndShiftSelectThenAlignAndSize) {
   const ControlRef uno{BandType::rbDetail, 0}, dos{BandType::rbDetail, 1};
   // A rubber band over both from empty paper.
   const QRectF area = *canvas->BandArea(BandType::rbDetail);
-  Drag(canvas, area.topLeft() + QPointF(2, 2), canvas->ControlRect(dos).bottomRight() + QPointF(4, 4));
+  Drag(canvas, area.topLeft() + QPointF(2, 2),
+       canvas->ControlRect(dos).bottomRight() + QPointF(4, 4));
   EXPECT_EQ(doc.selection().size(), 2u);
   // Click chooses one, Shift+click adds the other: the first chosen leads.
   Click(canvas, canvas->ControlRect(dos).center());
@@ -335,8 +344,8 @@ TEST_F(DesignerTest, CutAndPasteWithinAndBetweenWindows) {
   const size_t before = two.document().band(BandType::rbDetail)->controls.size();
   doc.Select({{BandType::rbDetail, 0}, {BandType::rbDetail, 1}});
   Trigger(&one, "copiar");
-  EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(
-      QLatin1String(designer::kControlsMimeType)));
+  EXPECT_TRUE(
+      QApplication::clipboard()->mimeData()->hasFormat(QLatin1String(designer::kControlsMimeType)));
   Trigger(&two, "pegar");
   const auto& controls = two.document().band(BandType::rbDetail)->controls;
   ASSERT_EQ(controls.size(), before + 2);
@@ -464,8 +473,7 @@ TEST_F(DesignerTest, BrokenExpressionIsRefusedAsTyped) {
     editor->setFocus();
     editor->selectAll();
     QTest::keyClicks(editor, QString::fromUtf8(c.typed));
-    const QString status =
-        Find<QLabel>(window.properties(), "prop_ExpressionStatus")->text();
+    const QString status = Find<QLabel>(window.properties(), "prop_ExpressionStatus")->text();
     EXPECT_EQ(status.startsWith(QStringLiteral("Expresión correcta")), c.valid) << Utf8(status);
     QTest::keyClick(editor, Qt::Key_Return);
     if (c.valid) kept = c.typed;
@@ -483,8 +491,8 @@ TEST_F(DesignerTest, BrokenExpressionIsRefusedAsTyped) {
 TEST_F(DesignerTest, FieldListOfEachPosTableIsSorted) {
   ReportDesignerWindow& window = Open(app + "Reportes/NUEVA.QRP");
   auto& doc = window.document();
-  for (const char* table : {"TB_ARTICULOS", "TB_CLIENTES", "TB_PROVEEDORES", "TB_REPORTES_ART",
-                            "TB_REFERENCIAS"}) {
+  for (const char* table :
+       {"TB_ARTICULOS", "TB_CLIENTES", "TB_PROVEEDORES", "TB_REPORTES_ART", "TB_REFERENCIAS"}) {
     SCOPED_TRACE(table);
     designer::ReportHead head = doc.head();
     head.data_set = table;
@@ -685,8 +693,8 @@ TEST(LabelCatalogue, GlabelsTemplatesAreRead) {
 </Glabels-templates>)";
   std::vector<designer::LabelSheet> sheets;
   std::string error;
-  ASSERT_TRUE(designer::ParseGlabelsTemplates(xml, designer::ParsePaperSizes(""), "t.xml", &sheets,
-                                              &error))
+  ASSERT_TRUE(
+      designer::ParseGlabelsTemplates(xml, designer::ParsePaperSizes(""), "t.xml", &sheets, &error))
       << error;
   ASSERT_EQ(sheets.size(), 3u);  // the CD, two layouts and an unknown unit are passed over
   EXPECT_EQ(sheets[0].code, "R1");
@@ -702,8 +710,8 @@ TEST(LabelCatalogue, GlabelsTemplatesAreRead) {
   EXPECT_NEAR(sheets[2].column_gap, 50 - 25.4, 1e-9);
 
   EXPECT_FALSE(designer::ParseGlabelsTemplates("<html/>", {}, "x.xml", &sheets, &error));
-  EXPECT_FALSE(designer::ParseGlabelsTemplates("<Glabels-templates><Template", {}, "y.xml",
-                                               &sheets, &error));
+  EXPECT_FALSE(designer::ParseGlabelsTemplates("<Glabels-templates><Template", {}, "y.xml", &sheets,
+                                               &error));
   EXPECT_NE(error.find("y.xml"), std::string::npos);
 }
 
@@ -713,7 +721,7 @@ TEST(DesignGrid, SnapSteps) {
     int direction;
     double expected;
   };
-  const Case cases[] = {{10, 1, 12}, {10, -1, 8}, {12, 1, 16}, {12, -1, 8},
+  const Case cases[] = {{10, 1, 12}, {10, -1, 8},  {12, 1, 16},        {12, -1, 8},
                         {-3, 1, 0},  {-3, -1, -4}, {11.9999999, 1, 16}};
   for (const Case& c : cases) {
     EXPECT_DOUBLE_EQ(designer::SnapStep(c.value, 4, c.direction), c.expected)

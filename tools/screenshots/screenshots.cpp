@@ -12,15 +12,15 @@
 #include <functional>
 #include <string>
 
-#include "engine/dataset/tzdbf.h"
-#include "engine/table/engine.h"
 #include "designer/canvas.h"
 #include "designer/designer_window.h"
 #include "designer/page_setup_dialog.h"
+#include "engine/dataset/tzdbf.h"
+#include "engine/table/engine.h"
 #include "preview/page_view.h"
-#include "shell/design_tables.h"
 #include "preview/preview_window.h"
 #include "shell/demo_data.h"
+#include "shell/design_tables.h"
 #include "shell/pos_tables.h"
 #include "shell/startup.h"
 #include "shell/table_viewer.h"
