@@ -755,11 +755,17 @@ void ReportDesignerWindow::PageSetup() {
   const bool label_changed =
       head.labels.enabled &&
       (!before.labels.enabled || head.labels.label_height != before.labels.label_height);
-  if (label_changed && doc_.band(BandType::rbDetail) == nullptr) doc_.AddBand(BandType::rbDetail);
+  // One step of the undo stack, also when the label needs a detail band first.
+  const bool add_detail = label_changed && doc_.band(BandType::rbDetail) == nullptr;
+  if (add_detail) {
+    doc_.undo_stack()->beginMacro(QStringLiteral("Página y etiquetas"));
+    doc_.AddBand(BandType::rbDetail);
+  }
   const bool ok = label_changed ? doc_.SetHeadAndDetailHeight(
                                       head, report::MmToDesign(head.labels.label_height),
                                       QStringLiteral("Página y etiquetas"), &error)
                                 : doc_.SetHead(head, QStringLiteral("Página y etiquetas"), &error);
+  if (add_detail) doc_.undo_stack()->endMacro();
   if (!ok) shell::InformError(engine_, shell::TwoLines("No se puede usar esa página:", error));
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QLabel>
@@ -24,6 +25,7 @@
 #include "designer/page_setup_dialog.h"
 #include "designer/property_panel.h"
 #include "report/layout_file.h"
+#include "report/report_support.h"
 #include "shell/design_tables.h"
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
@@ -432,6 +434,62 @@ TEST_F(DesignerTest, LabelSheetFromTheCatalogueIsSaved) {
   // Undone in one step.
   Trigger(&window, "deshacer");
   EXPECT_FALSE(window.document().layout().labels.enabled);
+}
+
+// A sheet of price labels made from nothing, as a shop assistant makes it: a catalogue sheet,
+// the description and the price from the field list, the article's EAN-13 from the palette with
+// its properties, saved, then printed.
+TEST_F(DesignerTest, PriceLabelsFromNothingPrintWithTheirBarcodes) {
+  const std::string path = app + "Reportes/PRECIO_BARRAS.QRP";
+  ReportDesignerWindow& window = Open(path);
+  OnNextModal([&](QWidget* dialog) {
+    QTest::keyClicks(Find<QLineEdit>(dialog, "buscar_hoja"), QStringLiteral("01273"));
+    QListWidget* sheets = Find<QListWidget>(dialog, "hojas");
+    ASSERT_EQ(sheets->count(), 1);
+    QTest::mouseClick(sheets->viewport(), Qt::LeftButton, {},
+                      sheets->visualItemRect(sheets->item(0)).center());
+    QTest::mouseClick(Find<QPushButton>(dialog, "aceptar"), Qt::LeftButton);
+  });
+  Trigger(&window, "pagina");
+  ASSERT_TRUE(window.document().layout().labels.enabled);
+  QListWidget* fields = window.field_list();
+  for (const char* name : {"DESCRIPCIO", "PVP_EU"}) {
+    fields->setCurrentItem(fields->findItems(QLatin1String(name), Qt::MatchExactly).value(0));
+    QTest::keyClick(fields, Qt::Key_Return);
+  }
+  // The price moved under the description.
+  for (int i = 0; i < 6; ++i)
+    QTest::keyClick(window.canvas(), Qt::Key_Down);
+  QTest::mouseClick(Find<QToolButton>(&window, "insertar_barras_campo"), Qt::LeftButton);
+  designer::PropertyPanel* panel = window.properties();
+  auto* type = qobject_cast<QComboBox*>(panel->Editor("BarType"));
+  ASSERT_NE(type, nullptr);
+  type->setCurrentIndex(2);
+  Q_EMIT type->activated(2);  // as a choice in the list does
+  auto* field = qobject_cast<QComboBox*>(panel->Editor("DataField"));
+  ASSERT_NE(field, nullptr);
+  field->setEditText(QStringLiteral("REFERENCIA"));
+  QTest::keyClick(field->lineEdit(), Qt::Key_Return);
+  static_cast<QDoubleSpinBox*>(panel->Editor("Width"))->setValue(38);
+  static_cast<QDoubleSpinBox*>(panel->Editor("Top"))->setValue(14);
+  const report::Control& code = window.document().control(window.document().selection().front());
+  EXPECT_EQ(code.barcode.bar_type, barcode::btEAN13);
+  EXPECT_EQ(code.data_field, "REFERENCIA");
+  ASSERT_TRUE(window.Save());
+
+  const std::string pages = dir.File("pages");
+  std::filesystem::create_directories(pages);
+  const report::testing::RotuRun run =
+      report::testing::Rotu({"labels", "--folder", data_folder, "--layout", path, "--table",
+                             "TB_ARTICULOS", "--png", pages, "--dpi", "200"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out.rfind("40 labels of 40 records on 2 pages", 0), 0u) << run.out;
+  std::vector<std::string> codes = report::testing::DecodeImages({pages + "/page-0001.png"}).at(0);
+  std::sort(codes.begin(), codes.end());
+  EXPECT_EQ(std::unique(codes.begin(), codes.end()), codes.end());
+  ASSERT_EQ(codes.size(), 24u);  // a full sheet of 3 x 8
+  for (const std::string& c : codes)
+    EXPECT_EQ(c.rfind("EAN-13:84", 0), 0u) << c;
 }
 
 TEST_F(DesignerTest, LabelSetupRefusesLabelsThatDoNotFitTheSheet) {
