@@ -15,6 +15,8 @@
 #include "designer/designer_window.h"
 #include "engine/table/engine.h"
 #include "preview/preview_window.h"
+#include "ui/article_selection_dialog.h"
+#include "ui/party_selection_dialog.h"
 #include "ui/report_list_dialog.h"
 #include "ui/table_selection_dialog.h"
 #include "ui/widgets.h"
@@ -204,7 +206,6 @@ void TFMenu::Refresh() {
   // Commands whose windows come with later versions of the program stay disabled until then.
   Unavailable(BitBtn1_, !designer_.CanEdit());
   Unavailable(BitBtn2_, !designer_.CanEdit());
-  Unavailable(bitbtn6_, true);
   Unavailable(BitBtn4_, !designer_.CanPreview());
 }
 
@@ -260,9 +261,28 @@ void TFMenu::DesignFile(const std::string& path) {
 }
 
 void TFMenu::FilterCommand() {
-  // The selection windows of the linked table come with a later version of the program; the
-  // command is disabled until then.
-  main_->FilterCommand();
+  // The selection window of the linked table, for this one use.
+  switch (main_->FilterCommand()) {
+    case 1: {
+      TFARTI window(*main_, this);
+      window.exec();
+      break;
+    }
+    case 2: {
+      TFCLI window(*main_, this);
+      window.exec();
+      break;
+    }
+    case 3: {
+      TFPRV window(*main_, this);
+      window.exec();
+      break;
+    }
+    default:
+      return;
+  }
+  // An accepted selection shows the filtered-table indicator.
+  Refresh();
 }
 
 void TFMenu::PreviewCommand() {

@@ -1,20 +1,18 @@
 // rotu barcode: draw a barcode to SVG or PNG, or print its modules.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/rotu/cli.h"
 #include "barcode/modules.h"
-#include "barcode/qt/png_writer.h"
 #include "barcode/svg.h"
 #include "barcode/zbarcode.h"
+#include "engine/table/errors.h"
 #include "platform/paths.h"
+#include "platform/tempfile.h"
+#if ROTU_RENDERING
+#include "barcode/qt/png_writer.h"
+#endif
 
 namespace rotu::cli {
 namespace {
@@ -68,34 +66,11 @@ std::string Printable(const std::string& bytes) {
   return out;
 }
 
-// Writes `bytes` to `path` through a temporary file in the same folder that replaces `path` only
-// when complete, so a failed write leaves any earlier file as it was. Returns an error text, or
-// an empty string on success.
+// Writes `bytes` to `path` so that a failed write leaves any earlier file as it was. Returns an
+// error text, or an empty string on success.
 std::string WriteFileReplacing(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return std::strerror(errno);
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = std::strerror(n < 0 ? errno : EIO);
-      close(fd);
-      unlink(temp.c_str());
-      return reason;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    unlink(temp.c_str());
-    return reason;
-  }
-  return "";
+  const platform::OsError err = platform::ReplaceFileContents(path, bytes);
+  return err == platform::kOk ? "" : engine::ErrorText(err);
 }
 
 }  // namespace
@@ -115,6 +90,9 @@ int RunBarcode(const std::vector<std::string>& args, Context& context) {
   if (!svg && !png && !modules)
     throw UsageError("say where the barcode goes: --svg, --png or --modules");
   if (parsed.Option("scale") && !png) throw UsageError("--scale applies to --png only");
+#if !ROTU_RENDERING
+  if (png) throw UsageError("this build of rotu draws no PNG (the build with Qt does); use --svg");
+#endif
 
   barcode::TZBarCode code;
   code.SetBarType(ParseType(*type_name));
@@ -163,6 +141,7 @@ int RunBarcode(const std::vector<std::string>& args, Context& context) {
     status = 1;
   };
   if (svg) write(*svg, barcode::PictureToSvg(code.picture(), options));
+#if ROTU_RENDERING
   if (png) {
     barcode::GuiScope gui;
     std::string bytes;
@@ -174,6 +153,7 @@ int RunBarcode(const std::vector<std::string>& args, Context& context) {
       status = 1;
     }
   }
+#endif
   return status;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/table/workarea.h"
 #include "platform/codepage.h"
 #include "support/json.h"
+#include "support/rotu_run.h"
 
 namespace rotu::engine {
 namespace {
@@ -196,16 +197,9 @@ TEST_P(InteropMemoTest, MemosReadAsTheWriterReadsThem) {
 
 // Runs `rotu` in this process and returns what it printed on standard output.
 std::string RunRotu(const std::vector<std::string>& args, int& status) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&buffer, &size);
-  cli::Context context;
-  context.out = out;
-  status = cli::Main(args, context);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
+  const rotu::testing::RotuResult result = rotu::testing::RunRotu(args);
+  status = result.status;
+  return result.out;
 }
 
 TEST_P(InteropTest, RotuDumpAndInfoPrintTheWritersReading) {
