@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "designer/designer_window.h"
 #include "engine/table/engine.h"
 #include "preview/preview_window.h"
 #include "ui/article_selection_dialog.h"
@@ -69,6 +70,9 @@ TFMenu::TFMenu(engine::Engine& engine, const std::string& application_folder,
   setWindowIcon(Picture("rotulan"));
   designer_.owner = main_.get();
   designer_.preview = [this](shell::ReportJob& job) { preview::ShowPreview(engine_, job, this); };
+  designer_.designer = [this](const std::string& path, bool new_command) {
+    designer::RunDesigner(engine_, designer_, *main_, path, new_command, this);
+  };
   BuildWidgets();
   main_->FormCreate(args);
   Refresh();
@@ -241,6 +245,19 @@ void TFMenu::NewCommand() {
 void TFMenu::EditCommand() {
   if (!main_->RequireTable()) return;
   OpenReportList(1, false);
+}
+
+void TFMenu::DesignFile(const std::string& path) {
+  designer_.owner = main_.get();
+  designer_.DefaultSaveFolder = main_->ReportsFolder();
+  designer_.DefaultOpenFolder = main_->ReportsFolder();
+  designer_.PrepareAutomatically = true;
+  try {
+    designer_.EditReport(path);
+  } catch (const std::exception& error) {
+    engine_.message_service()->HandleException(error);
+  }
+  designer_.PrintIfEmpty = false;
 }
 
 void TFMenu::FilterCommand() {

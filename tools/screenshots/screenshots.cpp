@@ -17,11 +17,15 @@
 #include <memory>
 #include <string>
 
+#include "designer/canvas.h"
+#include "designer/designer_window.h"
+#include "designer/page_setup_dialog.h"
 #include "engine/dataset/tzdbf.h"
 #include "engine/table/engine.h"
 #include "preview/page_view.h"
 #include "preview/preview_window.h"
 #include "shell/demo_data.h"
+#include "shell/design_tables.h"
 #include "shell/pos_tables.h"
 #include "shell/startup.h"
 #include "shell/table_viewer.h"
@@ -304,6 +308,32 @@ int main(int argc, char** argv) {
       designer.LabelSettings.FirstLabel = 3;
       ok &= designer.PreviewReport((app / "Reportes" / "ESTANTERIA.QRP").string());
       designer.preview = preview;
+    }
+    {
+      // The designer on the shelf labels (a label chosen: its handles and properties) and on
+      // the price list; the page and label setup with the catalogue of sheets.
+      rotu::shell::ComponentDesignTables tables(menu.state());
+      auto& component = menu.designer();
+      component.DefaultSaveFolder = component.DefaultOpenFolder = menu.state().ReportsFolder();
+      for (const char* name : {"ESTANTERIA", "PRECIOS"}) {
+        rotu::designer::ReportDesignerWindow window(
+            engine, rotu::designer::ComponentOptions(component, menu.state(), &tables), &menu);
+        ok &= window.Start((app / "Reportes" / (std::string(name) + ".QRP")).string(), false);
+        window.resize(1280, 860);
+        window.show();
+        auto& doc = window.document();
+        const auto all = doc.AllControls();
+        if (!all.empty()) doc.Select({all[all.size() > 3 ? 2 : 0]});
+        QApplication::processEvents();
+        ok &= Save(window, out,
+                   std::string(name) == "ESTANTERIA" ? "designer_estanteria" : "designer_precios");
+        if (std::string(name) == "ESTANTERIA") {
+          rotu::designer::PageSetupDialog setup(doc.head(), window.catalogue(), nullptr, &window);
+          setup.show();
+          QApplication::processEvents();
+          ok &= Save(setup, out, "designer_labels");
+        }
+      }
     }
     {
       rotu::ui::TTzProgress100 progress(&menu, QStringLiteral("Indexing DATOS_A.MDX..."));
