@@ -476,12 +476,21 @@ TEST_F(BarcodeDesignerTest, FixedBarcodeInsertedEditedSavedPrintedAndScanned) {
   QTest::keyClick(window.canvas(), Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(doc.control(ref).width, 14 * 24);
 
-  // "Propiedades..." does the same from the menu; Cancel leaves no step.
-  OnNextModal([](QWidget* dialog) {
-    QTest::mouseClick(Find<QPushButton>(dialog, "CancelBtn"), Qt::LeftButton);
-  });
-  window.findChild<QAction*>(QStringLiteral("propiedades"))->trigger();
-  EXPECT_EQ(doc.undo_stack()->index(), doc.undo_stack()->count());
+  // "Propiedades..." and a double click do the same; Cancel leaves no step.
+  for (int way = 0; way < 2; ++way) {
+    const auto seen = OnNextModal([](QWidget* dialog) {
+      QTest::mouseClick(Find<QPushButton>(dialog, "CancelBtn"), Qt::LeftButton);
+    });
+    if (way == 0) {
+      window.findChild<QAction*>(QStringLiteral("propiedades"))->trigger();
+    } else {
+      QTest::mouseDClick(window.canvas()->viewport(), Qt::LeftButton, {},
+                         window.canvas()->ControlRect(ref).center().toPoint());
+    }
+    EXPECT_TRUE(*seen);
+    EXPECT_EQ(doc.undo_stack()->count(), 2);
+    EXPECT_EQ(doc.undo_stack()->index(), 2);
+  }
 
   ASSERT_TRUE(window.SaveTo(path));
   const std::vector<std::string> codes = PrintAndDecode(path);
