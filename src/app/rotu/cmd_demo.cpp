@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "app/rotu/cli.h"
-#include "shell/demo_data.h"
+#include "selection/demo_data.h"
 
 namespace rotu::cli {
 
@@ -17,7 +17,7 @@ int RunDemoData(const std::vector<std::string>& words, Context& context) {
     articles = static_cast<int>(value);
   }
   std::string error;
-  if (!shell::MakeDemoData(context.engine, folder, articles, &error)) {
+  if (!selection::MakeDemoData(context.engine, folder, articles, &error)) {
     std::fprintf(context.err, "rotu: %s\n", error.c_str());
     return 1;
   }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/rotu/cli.h"
 #include "engine/table/dbf.h"
 #include "engine/table/engine.h"
+#include "engine/table/independent_fixtures.h"
 #include "engine/table/memo.h"
 #include "engine/table/workarea.h"
 #include "platform/codepage.h"
@@ -21,29 +21,14 @@
 namespace rotu::engine {
 namespace {
 
+using ::rotu::testing::ExpectedPath;
+using ::rotu::testing::ExpectSameUpdateDate;
 using ::rotu::testing::JsonValue;
+using ::rotu::testing::kFixtureCodepage;
 using ::rotu::testing::ParseJson;
 using ::rotu::testing::ParseJsonLines;
 using ::rotu::testing::ReadTextFile;
-
-// The text in every fixture is stored in code page 850.
-constexpr int kFixtureCodepage = 850;
-
-const char* const kFixtures[] = {
-    "xbase_iii",     "xbase_iii_memo", "xbase_iv_memo", "xbase_fox",
-    "tdbf_iii_memo", "tdbf_iv",        "tdbf_iv_memo",  "tdbf_fox",
-    "tdbf_l7",       "tdbf_l7_memo",   "tdbf_mdx",      "tdbf_mdx_large",
-};
-
-std::string FixtureDir() {
-  return std::string(ROTU_SOURCE_DIR) + "/tests/fixtures/independent";
-}
-std::string TablePath(const std::string& name) {
-  return FixtureDir() + "/" + name + ".dbf";
-}
-std::string ExpectedPath(const std::string& name, const char* suffix) {
-  return FixtureDir() + "/expected/" + name + suffix;
-}
+using ::rotu::testing::TablePath;
 
 class InteropTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -66,15 +51,6 @@ class InteropTest : public ::testing::TestWithParam<const char*> {
   Engine engine;
   DbfFile dbf;
 };
-
-// The writers disagree on the prolog's year byte: TDbf stores year - 1900, as the engine reads
-// it; Perl XBase stores the year modulo 100 and it, like dbfread, reads small values back as
-// 20xx. Only the last two digits of the year are therefore common ground.
-void ExpectSameUpdateDate(const std::string& ours, const std::string& theirs) {
-  ASSERT_EQ(ours.size(), 8u) << ours;
-  ASSERT_EQ(theirs.size(), 8u) << theirs;
-  EXPECT_EQ(ours.substr(2), theirs.substr(2)) << "engine " << ours << ", writer " << theirs;
-}
 
 TEST_P(InteropTest, HeaderAndFieldsReadAsTheWriterReadsThem) {
   const JsonValue info = ParseJson(ReadTextFile(ExpectedPath(GetParam(), ".info.json")));
@@ -194,54 +170,8 @@ TEST_P(InteropMemoTest, MemosReadAsTheWriterReadsThem) {
   USE(engine, "");
 }
 
-// Runs `rotu` in this process and returns what it printed on standard output.
-std::string RunRotu(const std::vector<std::string>& args, int& status) {
-  char* buffer = nullptr;
-  size_t size = 0;
-  std::FILE* out = open_memstream(&buffer, &size);
-  cli::Context context;
-  context.out = out;
-  status = cli::Main(args, context);
-  std::fclose(out);
-  std::string text(buffer, size);
-  std::free(buffer);
-  return text;
-}
-
-TEST_P(InteropTest, RotuDumpAndInfoPrintTheWritersReading) {
-  int status = -1;
-  const std::string dump = RunRotu({"dbf", "dump", TablePath(GetParam()), "--json"}, status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(dump, ReadTextFile(ExpectedPath(GetParam(), ".dump.jsonl")));
-
-  const JsonValue ours =
-      ParseJson(RunRotu({"dbf", "info", TablePath(GetParam()), "--json"}, status));
-  EXPECT_EQ(status, 0);
-  const JsonValue theirs = ParseJson(ReadTextFile(ExpectedPath(GetParam(), ".info.json")));
-  for (const auto& [key, value] : theirs.object) {
-    SCOPED_TRACE(key);
-    const JsonValue& mine = ours.at(key);
-    if (key == "file") {
-      EXPECT_EQ(mine.string, TablePath(GetParam()));
-    } else if (key == "last_update") {
-      ExpectSameUpdateDate(mine.string, value.string);
-    } else if (key == "fields") {
-      ASSERT_EQ(mine.array.size(), value.array.size());
-      for (size_t i = 0; i < value.array.size(); ++i) {
-        for (const auto& [name, member] : value.array[i].object) {
-          EXPECT_EQ(mine.array[i].at(name).string, member.string) << name;
-          EXPECT_EQ(mine.array[i].at(name).number, member.number) << name;
-        }
-      }
-    } else {
-      EXPECT_EQ(mine.string, value.string);
-      EXPECT_EQ(mine.number, value.number);
-      EXPECT_EQ(mine.boolean, value.boolean);
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Independent, InteropTest, ::testing::ValuesIn(kFixtures),
+INSTANTIATE_TEST_SUITE_P(Independent, InteropTest,
+                         ::testing::ValuesIn(::rotu::testing::kIndependentTables),
                          [](const auto& info) { return std::string(info.param); });
 INSTANTIATE_TEST_SUITE_P(Independent, InteropMemoTest, ::testing::ValuesIn(kMemoFixtures),
                          [](const auto& info) { return std::string(info.param); });
