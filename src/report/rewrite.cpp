@@ -2,10 +2,12 @@
 
 #include <string_view>
 
+#include "platform/json.h"
 #include "report/files.h"
-#include "report/json.h"
 
 namespace rotu::report {
+
+namespace json = platform::json;
 
 RenamePairs FilterStatePairs(int tabla_actual, bool filtered) {
   switch (tabla_actual) {

@@ -38,7 +38,7 @@ TEST_P(InteropTest, RotuDumpAndInfoPrintTheWritersReading) {
       ParseJson(RunRotu({"dbf", "info", TablePath(GetParam()), "--json"}, status));
   EXPECT_EQ(status, 0);
   const JsonValue theirs = ParseJson(ReadTextFile(ExpectedPath(GetParam(), ".info.json")));
-  for (const auto& [key, value] : theirs.object) {
+  for (const auto& [key, line, value] : theirs.object) {
     SCOPED_TRACE(key);
     const JsonValue& mine = ours.at(key);
     if (key == "file") {
@@ -48,7 +48,7 @@ TEST_P(InteropTest, RotuDumpAndInfoPrintTheWritersReading) {
     } else if (key == "fields") {
       ASSERT_EQ(mine.array.size(), value.array.size());
       for (size_t i = 0; i < value.array.size(); ++i) {
-        for (const auto& [name, member] : value.array[i].object) {
+        for (const auto& [name, name_line, member] : value.array[i].object) {
           EXPECT_EQ(mine.array[i].at(name).string, member.string) << name;
           EXPECT_EQ(mine.array[i].at(name).number, member.number) << name;
         }

@@ -11,11 +11,11 @@
 
 #include "app/rotu/cli.h"
 #include "barcode/qt/png_writer.h"
+#include "platform/json.h"
 #include "platform/number_text.h"
 #include "platform/paths.h"
 #include "report/dbf_source.h"
 #include "report/files.h"
-#include "report/json.h"
 #include "report/layout_file.h"
 #include "report/page_output.h"
 #include "report/printing.h"
@@ -135,7 +135,7 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
       }
     } else {
       std::string text;
-      if (!report::ReadWholeFile(path, report::json::kMaxText, &text, &error) ||
+      if (!report::ReadWholeFile(path, platform::json::kMaxText, &text, &error) ||
           !report::RewriteText(&text, pairs, &error) ||
           !report::ParseLayout(text, path, &layout, &error)) {
         return fail(error);

@@ -23,6 +23,7 @@ namespace {
 
 using ::rotu::testing::ExpectedPath;
 using ::rotu::testing::ExpectSameUpdateDate;
+using ::rotu::testing::Int;
 using ::rotu::testing::JsonValue;
 using ::rotu::testing::kFixtureCodepage;
 using ::rotu::testing::ParseJson;
@@ -55,13 +56,13 @@ class InteropTest : public ::testing::TestWithParam<const char*> {
 TEST_P(InteropTest, HeaderAndFieldsReadAsTheWriterReadsThem) {
   const JsonValue info = ParseJson(ReadTextFile(ExpectedPath(GetParam(), ".info.json")));
   Open();
-  EXPECT_EQ(dbf.version(), info.at("version").Int());
-  EXPECT_EQ(dbf.record_count, info.at("records_header").Int());
-  EXPECT_EQ(CountRecordsFromSize(dbf), info.at("records_size").Int());
-  EXPECT_EQ(dbf.header_length, info.at("header_length").Int());
-  EXPECT_EQ(dbf.record_length, info.at("record_length").Int());
+  EXPECT_EQ(dbf.version(), Int(info.at("version")));
+  EXPECT_EQ(dbf.record_count, Int(info.at("records_header")));
+  EXPECT_EQ(CountRecordsFromSize(dbf), Int(info.at("records_size")));
+  EXPECT_EQ(dbf.header_length, Int(info.at("header_length")));
+  EXPECT_EQ(dbf.record_length, Int(info.at("record_length")));
   EXPECT_EQ(HasProductionIndex(dbf), info.at("production_index").boolean);
-  EXPECT_EQ(dbf.header[29], info.at("language").Int());
+  EXPECT_EQ(dbf.header[29], Int(info.at("language")));
   if (const JsonValue* date = info.Find("last_update"))
     ExpectSameUpdateDate(dbf.date, date->string);
 
@@ -71,9 +72,9 @@ TEST_P(InteropTest, HeaderAndFieldsReadAsTheWriterReadsThem) {
     SCOPED_TRACE(fields[i].at("name").string);
     EXPECT_EQ(dbf.fields[i].name, fields[i].at("name").string);
     EXPECT_EQ(std::string(1, dbf.fields[i].type), fields[i].at("type").string);
-    EXPECT_EQ(dbf.fields[i].length, fields[i].at("length").Int());
-    EXPECT_EQ(dbf.fields[i].decimals, fields[i].at("decimals").Int());
-    EXPECT_EQ(dbf.fields[i].offset, fields[i].at("offset").Int());
+    EXPECT_EQ(dbf.fields[i].length, Int(fields[i].at("length")));
+    EXPECT_EQ(dbf.fields[i].decimals, Int(fields[i].at("decimals")));
+    EXPECT_EQ(dbf.fields[i].offset, Int(fields[i].at("offset")));
   }
 }
 
@@ -85,7 +86,7 @@ TEST_P(InteropTest, RecordsReadAsTheWriterReadsThem) {
   for (int32_t n = 1; n <= dbf.record_count; ++n) {
     const JsonValue& expected = records[n - 1];
     SCOPED_TRACE("record " + std::to_string(n));
-    ASSERT_EQ(expected.at("recno").Int(), n);
+    ASSERT_EQ(Int(expected.at("recno")), n);
     ASSERT_TRUE(GetDbfRecord(engine, dbf, n)) << engine.LastErrorText();
     EXPECT_EQ(dbf.current_record, n);
     EXPECT_EQ(dbf.record[0] == kRecordDeleted, expected.at("deleted").boolean);
@@ -127,7 +128,7 @@ TEST_P(InteropMemoTest, MemosReadAsTheWriterReadsThem) {
   std::map<int, std::string> expected;  // record number -> memo text (UTF-8)
   for (const JsonValue& memo :
        ParseJsonLines(ReadTextFile(ExpectedPath(GetParam(), ".memo.jsonl")))) {
-    expected[static_cast<int>(memo.at("recno").Int())] = memo.at("NOTAS").string;
+    expected[static_cast<int>(Int(memo.at("recno")))] = memo.at("NOTAS").string;
   }
   engine.settings.open_mode_override = platform::kModeReadOnlyDenyNone;
   ASSERT_TRUE(USE(engine, TablePath(GetParam()))) << engine.LastErrorText();
