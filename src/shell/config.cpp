@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/paths.h"
+#include "platform/tempfile.h"
 
 namespace rotu::shell {
 namespace {
@@ -128,14 +129,9 @@ bool WriteRotuIni(const std::string& path, const RotuIni& ini) {
   std::ostringstream text;
   for (const std::string& line : lines)
     text << line << "\r\n";
-  const std::string target = platform::ResolveExistingPath(path);
-  const std::string temporary = target + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text.str();
-    if (!out.flush()) return false;
-  }
-  return std::rename(temporary.c_str(), target.c_str()) == 0;
+  // Replaced whole: a failure leaves the old file as it was.
+  return platform::ReplaceFileContents(platform::ResolveExistingPath(path), text.str()) ==
+         platform::kOk;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {

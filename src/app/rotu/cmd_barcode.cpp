@@ -1,11 +1,5 @@
 // rotu barcode: draw a barcode to SVG or PNG, or print its modules.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,7 +8,9 @@
 #include "barcode/qt/png_writer.h"
 #include "barcode/svg.h"
 #include "barcode/zbarcode.h"
+#include "engine/table/errors.h"
 #include "platform/paths.h"
+#include "platform/tempfile.h"
 
 namespace rotu::cli {
 namespace {
@@ -68,34 +64,11 @@ std::string Printable(const std::string& bytes) {
   return out;
 }
 
-// Writes `bytes` to `path` through a temporary file in the same folder that replaces `path` only
-// when complete, so a failed write leaves any earlier file as it was. Returns an error text, or
-// an empty string on success.
+// Writes `bytes` to `path` so that a failed write leaves any earlier file as it was. Returns an
+// error text, or an empty string on success.
 std::string WriteFileReplacing(const std::string& path, const std::string& bytes) {
-  std::string temp = path + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) return std::strerror(errno);
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = std::strerror(n < 0 ? errno : EIO);
-      close(fd);
-      unlink(temp.c_str());
-      return reason;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (close(fd) != 0 || rename(temp.c_str(), path.c_str()) != 0) {
-    const std::string reason = std::strerror(errno);
-    unlink(temp.c_str());
-    return reason;
-  }
-  return "";
+  const platform::OsError err = platform::ReplaceFileContents(path, bytes);
+  return err == platform::kOk ? "" : engine::ErrorText(err);
 }
 
 }  // namespace
