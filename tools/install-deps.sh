@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages ROTULAN needs to build, test, fuzz and benchmark.
+# With --windows, also what the Windows cross build and its tests need: MinGW-w64, GoogleTest's
+# sources and Wine (tools/build-windows.sh, tools/test-windows.sh).
 # Idempotent and quiet: does nothing when every package is already there.
 set -euo pipefail
+windows=0
+for arg in "$@"; do
+  case $arg in
+    --windows) windows=1 ;;
+    *) echo "usage: tools/install-deps.sh [--windows]" >&2; exit 64 ;;
+  esac
+done
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -18,6 +27,13 @@ packages=(
   dpkg-dev help2man lintian         # the Debian package: dependencies, manual pages, checks
   desktop-file-utils appstream      # checks of the desktop entry and the metainfo
 )
+if [ "$windows" = 1 ]; then
+  packages+=(
+    g++-mingw-w64-x86-64-posix      # the cross compiler (POSIX threads for std::thread)
+    googletest                      # GoogleTest's sources, built with the cross compiler
+    wine64                          # runs the Windows test programs and rotu.exe
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,10 +3,17 @@
 #   1. the debug build with AddressSanitizer and UBSan, and every test;
 #   2. the optimised build as it is packaged, and every test again;
 #   3. every fuzz target, built with clang, replayed over its seed inputs;
-#   4. the Debian package from the optimised build: installed, used and removed (needs root).
+#   4. the Debian package from the optimised build: installed, used and removed (needs root);
+#   5. the Windows build's tests under Wine when MinGW-w64 and Wine are installed. CI installs
+#      them (CI=true), and so does ROTU_WINDOWS_TESTS=1; ROTU_WINDOWS_TESTS=0 leaves them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/install-deps.sh
+windows=${ROTU_WINDOWS_TESTS:-}
+if [ "$windows" = 1 ] || { [ -z "$windows" ] && [ "${CI:-}" = true ]; }; then
+  tools/install-deps.sh --windows
+else
+  tools/install-deps.sh
+fi
 export QT_QPA_PLATFORM=offscreen
 
 echo "== Debug build with sanitizers"
@@ -25,3 +32,11 @@ tools/fuzz-replay.sh
 echo "== The Debian package"
 # One package test at a time on a machine: it installs into the system.
 flock /tmp/rotulan-package-test.lock tests/package/install_test.sh "$deb"
+
+echo "== The Windows build under Wine"
+if [ "$windows" != 0 ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&1 &&
+   { [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null 2>&1; }; then
+  tools/test-windows.sh
+else
+  echo "Windows tests left out: no MinGW-w64 or Wine (tools/install-deps.sh --windows)"
+fi

@@ -28,6 +28,10 @@ inline constexpr bool ModeDeniesOthers(uint8_t mode) {
 // ---------------------------------------------------------------------------------------------
 // Locks between stations
 //
+// On Windows the handle is a Win32 file handle: CreateFileW with the share mode, LockFileEx and
+// UnlockFileEx on the ranges, and the system's error codes as they come. What follows is how
+// POSIX systems get the same behaviour.
+//
 // The POS programs lock byte ranges of the shared table files with Win32 LockFile. Those locks
 // belong to the open file handle: two handles in one process exclude each other, and closing one
 // handle leaves the other's locks alone. Classic POSIX record locks (F_SETLK) belong to the
@@ -61,17 +65,30 @@ class File {
   File& operator=(const File&) = delete;
 
   // Opens an existing file with an open mode. A name that does not exist as given is resolved
-  // to a unique case-insensitive match in its folder. A directory fails with access denied.
+  // to a unique case-insensitive match in its folder (Windows names are case-insensitive
+  // anyway). A directory fails with access denied.
   static OsError Open(const std::string& path, uint8_t mode, File& out);
   // Creates a file, or empties an existing one, for read/write deny-all use. An existing file
   // that another handle has open is left untouched and the call fails with 32.
   static OsError Create(const std::string& path, File& out);
-  // Creates a new file that must not exist yet (O_EXCL), read/write deny-all.
+  // Creates a new file that must not exist yet (80 when it does), read/write deny-all.
   static OsError CreateNew(const std::string& path, File& out);
 
-  bool IsOpen() const { return fd_ >= 0; }
-  const std::string& path() const { return path_; }
-  uint8_t mode() const { return mode_; }
+#ifdef _WIN32
+  bool IsOpen() const {
+    return handle_ != nullptr;
+  }
+#else
+  bool IsOpen() const {
+    return fd_ >= 0;
+  }
+#endif
+  const std::string& path() const {
+    return path_;
+  }
+  uint8_t mode() const {
+    return mode_;
+  }
 
   // Reads up to `count` bytes at `offset`; `*got` receives how many were read (fewer only at
   // the end of the file).
@@ -81,8 +98,11 @@ class File {
   OsError Size(uint64_t* size) const;
   OsError Truncate(uint64_t size);
   OsError Flush();
-  // Changes the sharing of an open handle in place (deny-none <-> deny-all), keeping the handle
-  // and its locks: 32 when another handle has the file open and deny-all was asked for.
+  // Changes the sharing of an open file (deny-none <-> deny-all): 32 when another handle has the
+  // file open and deny-all was asked for, and the file stays open as it was. POSIX keeps the
+  // handle and its locks. Windows fixes a handle's sharing when it is opened, so the file is
+  // closed and opened anew, as the POS programs do: the old handle's locks go with it (should
+  // even reopening in the old mode fail, the file is left closed and that code returned).
   OsError ChangeShareMode(uint8_t mode);
   // Non-blocking exclusive lock of a byte range; 33 when another handle holds any of it.
   OsError LockRange(uint64_t offset, uint64_t length);
@@ -91,10 +111,16 @@ class File {
   OsError Close();
 
  private:
+#ifdef _WIN32
+  static OsError OpenImpl(const std::string& path, uint8_t mode, uint32_t disposition, File& out);
+
+  void* handle_ = nullptr;  // a Win32 HANDLE; never INVALID_HANDLE_VALUE
+#else
   static OsError OpenImpl(const std::string& path, uint8_t mode, int extra_flags, File& out);
 
   int fd_ = -1;
   bool fd_writable_ = false;
+#endif
   uint8_t mode_ = 0;
   std::string path_;
 };

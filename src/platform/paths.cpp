@@ -1,13 +1,5 @@
 #include "platform/paths.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <memory>
-#include <vector>
-
 namespace rotu::platform {
 namespace {
 
@@ -15,16 +7,53 @@ char LowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool Exists(const std::string& path) {
-  struct stat st = {};
-  return ::lstat(path.c_str(), &st) == 0;
+// Where the folder part of a path ends: its last separator, or on Windows the colon of a bare
+// drive ("C:name"); npos when there is none.
+size_t LastSeparator(std::string_view path) {
+#ifdef _WIN32
+  const size_t slash = path.find_last_of("\\/");
+  if (slash == std::string_view::npos && path.size() >= 2 && path[1] == ':') return 1;
+  return slash;
+#else
+  return path.find_last_of('/');
+#endif
 }
 
-size_t LastSeparator(std::string_view path) {
-  return path.find_last_of('/');
+// The length of the root of a path: "/"; on Windows also C:\ and C: and \\server\share\ (the
+// separator after the share included). 0 for a relative path.
+size_t RootLength(std::string_view path) {
+#ifdef _WIN32
+  if (path.size() >= 2 && path[1] == ':') {
+    return (path.size() >= 3 && IsPathSeparator(path[2])) ? 3 : 2;
+  }
+  if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
+    // A UNC root: two separators, the server, a separator, the share and its separator.
+    size_t at = path.find_first_of("\\/", 2);
+    if (at == std::string_view::npos) return path.size();
+    at = path.find_first_of("\\/", at + 1);
+    return at == std::string_view::npos ? path.size() : at + 1;
+  }
+#endif
+  return (!path.empty() && IsPathSeparator(path[0])) ? 1 : 0;
 }
 
 }  // namespace
+
+bool IsPathSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\' || c == '/';
+#else
+  return c == '/';
+#endif
+}
+
+bool IsAbsolutePath(std::string_view path) {
+#ifdef _WIN32
+  return RootLength(path) >= 3 || (path.size() >= 2 && IsPathSeparator(path[0]));
+#else
+  return RootLength(path) > 0;
+#endif
+}
 
 bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -37,7 +66,9 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
 std::string DirName(std::string_view path) {
   const size_t slash = LastSeparator(path);
   if (slash == std::string_view::npos) return "";
-  if (slash == 0) return "/";
+  // The root keeps its separator ("/", C:\); a bare drive its colon ("C:").
+  const size_t root = RootLength(path);
+  if (slash < root) return std::string(path.substr(0, root));
   return std::string(path.substr(0, slash));
 }
 
@@ -49,62 +80,13 @@ std::string BaseName(std::string_view path) {
 std::string JoinPath(std::string_view dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
   std::string out(dir);
+#ifdef _WIN32
+  if (!IsPathSeparator(out.back()) && !(out.size() == 2 && out[1] == ':')) out += '\\';
+#else
   if (out.back() != '/') out += '/';
+#endif
   out += name;
   return out;
-}
-
-std::string ResolveExistingPath(const std::string& path) {
-  if (path.empty() || Exists(path)) return path;
-  const std::string base = BaseName(path);
-  if (base.empty() || base == "." || base == "..") return path;
-  std::string dir = DirName(path);
-  if (!dir.empty() && !Exists(dir)) {
-    const std::string resolved = ResolveExistingPath(dir);
-    if (resolved == dir) return path;
-    dir = resolved;
-  }
-  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(dir.empty() ? "." : dir.c_str()),
-                                             &::closedir);
-  if (!handle) return path;
-  std::string match;
-  int matches = 0;
-  while (const dirent* entry = ::readdir(handle.get())) {
-    if (EqualsIgnoreCase(entry->d_name, base)) {
-      match = entry->d_name;
-      ++matches;
-    }
-  }
-  if (matches != 1) return path;
-  return JoinPath(dir, match);
-}
-
-std::string FullPath(std::string_view path) {
-  std::string absolute;
-  if (!path.empty() && path.front() == '/') {
-    absolute = std::string(path);
-  } else {
-    std::vector<char> cwd(4096);
-    if (::getcwd(cwd.data(), cwd.size()) == nullptr) return std::string(path);
-    absolute = JoinPath(cwd.data(), path);
-  }
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= absolute.size()) {
-    size_t end = absolute.find('/', start);
-    if (end == std::string::npos) end = absolute.size();
-    const std::string part = absolute.substr(start, end - start);
-    if (part == "..") {
-      if (!parts.empty()) parts.pop_back();
-    } else if (!part.empty() && part != ".") {
-      parts.push_back(part);
-    }
-    start = end + 1;
-  }
-  std::string out;
-  for (const std::string& part : parts)
-    out += "/" + part;
-  return out.empty() ? "/" : out;
 }
 
 bool HasExtension(std::string_view path) {
@@ -161,20 +143,6 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
     return MatchesWildcard(pattern.substr(0, pattern.size() - 2), name);
   }
   return false;
-}
-
-OsError ListFiles(const std::string& dir, std::vector<std::string>* names) {
-  names->clear();
-  const std::string folder = dir.empty() ? "." : dir;
-  std::unique_ptr<DIR, int (*)(DIR*)> handle(::opendir(folder.c_str()), &::closedir);
-  if (!handle) return MapErrno(errno, IoKind::kOther);
-  while (const dirent* entry = ::readdir(handle.get())) {
-    struct stat st = {};
-    if (::stat(JoinPath(folder, entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-      names->push_back(entry->d_name);
-    }
-  }
-  return kOk;
 }
 
 }  // namespace rotu::platform

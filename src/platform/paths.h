@@ -11,10 +11,18 @@ namespace rotu::platform {
 // POS folders copied from Windows hold names such as "DATOS_A.DBF" while the system asks for
 // "datos_a.dbf". A path that exists as given is returned unchanged; otherwise each missing
 // component is matched case-insensitively (ASCII letters) in its folder, and a unique match is
-// taken. With no match, or more than one, the path is returned as given.
+// taken. With no match, or more than one, the path is returned as given. On Windows, whose names
+// are case-insensitive, the path is always returned as given.
 std::string ResolveExistingPath(const std::string& path);
 
-// Folder part of a path without the trailing separator ("" for a bare name, "/" for the root).
+// Paths use the system's separator: "/" on POSIX; on Windows the backslash (and "/", which
+// Windows takes too), with drive letters (C:\Datos) and network shares (\\tienda\datos).
+bool IsPathSeparator(char c);
+// Whether a path names its place from a root (/x, C:\x, \\server\share\x).
+bool IsAbsolutePath(std::string_view path);
+
+// Folder part of a path without the trailing separator ("" for a bare name; a root keeps its
+// separator: "/", C:\ on Windows).
 std::string DirName(std::string_view path);
 // Last component of a path.
 std::string BaseName(std::string_view path);
@@ -37,6 +45,13 @@ bool HasWildcards(std::string_view name);
 // letters in either case; a pattern ending in ".*" also matches names without an extension
 // ("*.*" matches every name).
 bool MatchesWildcard(std::string_view pattern, std::string_view name);
+// Whether this user may create files in a folder (on Windows: tried with a file made and
+// removed at once, as the folder's permissions say more than its attributes).
+bool CanWriteIn(const std::string& folder);
+
+// Creates a folder (its parent must exist); 183 (already exists) when it is there already.
+OsError MakeDirectory(const std::string& path);
+
 // The names of the regular files (symbolic links followed) in a folder, in no set order.
 OsError ListFiles(const std::string& dir, std::vector<std::string>* names);
 

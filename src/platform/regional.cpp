@@ -1,9 +1,13 @@
 #include "platform/regional.h"
 
+#ifdef _WIN32
+#include "platform/win32.h"
+#else
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cstdlib>
+#endif
 
 namespace rotu::platform {
 namespace {
@@ -16,15 +20,6 @@ char Lower(char c) {
 }
 char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The locale a category takes from the environment, by the C library's precedence.
-std::string EnvironmentLocale(const char* category_variable) {
-  for (const char* variable : {"LC_ALL", category_variable, "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
-  }
-  return "C";
 }
 
 // The separators are single characters in the engine. Locales whose thousands separator is a
@@ -43,28 +38,6 @@ char ThousandsSeparatorFrom(std::string_view sep, char decimal) {
   return decimal == ',' ? '.' : ',';
 }
 
-struct LocaleFormats {
-  std::string d_fmt = "%m/%d/%y";
-  std::string radix = ".";
-  std::string thousands;
-};
-
-// Reads a locale's data through a locale object of its own, so the process locale (and any
-// other thread's view of it) never changes.
-LocaleFormats ReadLocaleFormats(const std::string& name) {
-  LocaleFormats out;
-  locale_t loc = ::newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
-  if (loc == static_cast<locale_t>(0)) {
-    loc = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    if (loc == static_cast<locale_t>(0)) return out;
-  }
-  out.d_fmt = ::nl_langinfo_l(D_FMT, loc);
-  out.radix = ::nl_langinfo_l(RADIXCHAR, loc);
-  out.thousands = ::nl_langinfo_l(THOUSEP, loc);
-  ::freelocale(loc);
-  return out;
-}
-
 }  // namespace
 
 void ParseLocaleName(std::string_view name, std::string* language, std::string* territory) {
@@ -75,10 +48,13 @@ void ParseLocaleName(std::string_view name, std::string* language, std::string* 
     ++i;
   // "C", "POSIX" and paths to locale files name no language.
   if (i < 2 || i > 3) return;
-  if (i < name.size() && name[i] != '_' && name[i] != '.' && name[i] != '@') return;
+  if (i < name.size() && name[i] != '_' && name[i] != '-' && name[i] != '.' && name[i] != '@') {
+    return;
+  }
   for (size_t k = 0; k < i; ++k)
     *language += Lower(name[k]);
-  if (i < name.size() && name[i] == '_') {
+  // "es_ES" on POSIX systems, "es-ES" on Windows.
+  if (i < name.size() && (name[i] == '_' || name[i] == '-')) {
     for (size_t k = i + 1; k < name.size() && IsAsciiLetter(name[k]); ++k) {
       *territory += Upper(name[k]);
     }
@@ -149,25 +125,62 @@ std::string ShortDateFormatFromStrftime(std::string_view d_fmt, char* separator)
         break;  // fields a short date has no place for
     }
   }
-  // The date separator: the first literal between the first two fields, a blank only when
-  // nothing else stands there.
-  auto is_field = [](char c) { return c == 'd' || c == 'M' || c == 'y'; };
-  size_t i = 0;
-  while (i < out.size() && !is_field(out[i]))
-    ++i;
-  while (i < out.size() && is_field(out[i]))
-    ++i;
-  *separator = 0;
-  for (; i < out.size() && !is_field(out[i]); ++i) {
-    if (out[i] != ' ') {
-      *separator = out[i];
-      break;
-    }
-    if (*separator == 0) *separator = ' ';
-  }
-  if (*separator == 0) *separator = '/';
+  *separator = DateSeparatorOf(out);
   return out;
 }
+
+char DateSeparatorOf(std::string_view picture) {
+  // The first literal between the first two fields, a blank only when nothing else stands there.
+  auto is_field = [](char c) { return c == 'd' || c == 'M' || c == 'y'; };
+  size_t i = 0;
+  while (i < picture.size() && !is_field(picture[i]))
+    ++i;
+  while (i < picture.size() && is_field(picture[i]))
+    ++i;
+  char separator = 0;
+  for (; i < picture.size() && !is_field(picture[i]); ++i) {
+    if (picture[i] == '\'') continue;  // Win32 pictures quote their literal text
+    if (picture[i] != ' ') return picture[i];
+    separator = ' ';
+  }
+  return separator == 0 ? '/' : separator;
+}
+
+#ifndef _WIN32
+namespace {
+
+// The locale a category takes from the environment, by the C library's precedence.
+std::string EnvironmentLocale(const char* category_variable) {
+  for (const char* variable : {"LC_ALL", category_variable, "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+struct LocaleFormats {
+  std::string d_fmt = "%m/%d/%y";
+  std::string radix = ".";
+  std::string thousands;
+};
+
+// Reads a locale's data through a locale object of its own, so the process locale (and any
+// other thread's view of it) never changes.
+LocaleFormats ReadLocaleFormats(const std::string& name) {
+  LocaleFormats out;
+  locale_t loc = ::newlocale(LC_ALL_MASK, name.c_str(), static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) {
+    loc = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    if (loc == static_cast<locale_t>(0)) return out;
+  }
+  out.d_fmt = ::nl_langinfo_l(D_FMT, loc);
+  out.radix = ::nl_langinfo_l(RADIXCHAR, loc);
+  out.thousands = ::nl_langinfo_l(THOUSEP, loc);
+  ::freelocale(loc);
+  return out;
+}
+
+}  // namespace
 
 RegionalSettings RegionalSettingsForLocale(const std::string& locale_name) {
   RegionalSettings out;
@@ -177,6 +190,26 @@ RegionalSettings RegionalSettingsForLocale(const std::string& locale_name) {
   out.decimal_separator = DecimalSeparatorFrom(formats.radix);
   out.thousands_separator = ThousandsSeparatorFrom(formats.thousands, out.decimal_separator);
   return out;
+}
+
+namespace {
+
+std::string LocaleItem(const std::string& locale_name, nl_item item) {
+  locale_t loc = ::newlocale(LC_TIME_MASK, locale_name.c_str(), static_cast<locale_t>(0));
+  if (loc == static_cast<locale_t>(0)) return "";
+  std::string out = ::nl_langinfo_l(item, loc);
+  ::freelocale(loc);
+  return out;
+}
+
+}  // namespace
+
+std::string WeekdayName(const std::string& locale_name, int weekday) {
+  return LocaleItem(locale_name, static_cast<nl_item>(DAY_1 + ((weekday % 7) + 7) % 7));
+}
+
+std::string MonthName(const std::string& locale_name, int month) {
+  return LocaleItem(locale_name, static_cast<nl_item>(MON_1 + ((month + 11) % 12 + 12) % 12));
 }
 
 RegionalSettings ReadRegionalSettings() {
@@ -189,5 +222,75 @@ RegionalSettings ReadRegionalSettings() {
   }
   return out;
 }
+
+#else
+
+namespace {
+
+std::string LocaleInfo(const std::wstring& locale, LCTYPE type) {
+  wchar_t buffer[128];
+  const int n = ::GetLocaleInfoEx(locale.c_str(), type, buffer, 128);
+  return n > 1 ? win32::Narrow(std::wstring_view(buffer, static_cast<size_t>(n - 1))) : "";
+}
+
+RegionalSettings SettingsOf(const std::wstring& locale) {
+  RegionalSettings out;
+  out.language = LocaleInfo(locale, LOCALE_SISO639LANGNAME);
+  out.territory = LocaleInfo(locale, LOCALE_SISO3166CTRYNAME);
+  const std::string picture = LocaleInfo(locale, LOCALE_SSHORTDATE);
+  if (!picture.empty()) {
+    out.short_date_format = picture;
+    out.date_separator = DateSeparatorOf(picture);
+  }
+  out.decimal_separator = DecimalSeparatorFrom(LocaleInfo(locale, LOCALE_SDECIMAL));
+  out.thousands_separator =
+      ThousandsSeparatorFrom(LocaleInfo(locale, LOCALE_STHOUSAND), out.decimal_separator);
+  return out;
+}
+
+// The Windows name of a locale given either way ("es-ES", "es_ES.UTF-8"); "" for C and POSIX.
+std::wstring WindowsLocaleName(const std::string& locale_name) {
+  std::string language;
+  std::string territory;
+  ParseLocaleName(locale_name, &language, &territory);
+  if (language.empty())
+    return win32::Widen(locale_name == "C" || locale_name == "POSIX" ? "" : locale_name);
+  return win32::Widen(territory.empty() ? language : language + "-" + territory);
+}
+
+}  // namespace
+
+std::string WeekdayName(const std::string& locale_name, int weekday) {
+  const std::wstring name = WindowsLocaleName(locale_name);
+  if (name.empty() || !::IsValidLocaleName(name.c_str())) return "";
+  // LOCALE_SDAYNAME1 is Monday, LOCALE_SDAYNAME7 Sunday.
+  const int day = ((weekday % 7) + 7) % 7;
+  return LocaleInfo(name, day == 0 ? LOCALE_SDAYNAME7 : LOCALE_SDAYNAME1 + day - 1);
+}
+
+std::string MonthName(const std::string& locale_name, int month) {
+  const std::wstring name = WindowsLocaleName(locale_name);
+  if (name.empty() || !::IsValidLocaleName(name.c_str())) return "";
+  return LocaleInfo(name, LOCALE_SMONTHNAME1 + ((month + 11) % 12 + 12) % 12);
+}
+
+RegionalSettings RegionalSettingsForLocale(const std::string& locale_name) {
+  // Windows names a locale "es-ES"; a POSIX name ("es_ES.UTF-8") is taken as the same place.
+  const std::wstring wide = WindowsLocaleName(locale_name);
+  if (wide.empty() || !::IsValidLocaleName(wide.c_str())) {
+    RegionalSettings out;
+    ParseLocaleName(locale_name, &out.language, &out.territory);
+    return out;
+  }
+  return SettingsOf(wide);
+}
+
+RegionalSettings ReadRegionalSettings() {
+  // The user's own regional settings, as Control Panel keeps them.
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  if (::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH) == 0) return RegionalSettings{};
+  return SettingsOf(name);
+}
+#endif
 
 }  // namespace rotu::platform

@@ -20,23 +20,34 @@ struct RegionalSettings {
   char thousands_separator = ',';
 };
 
-// The settings of the process's environment: language and date format from the locale named
-// by LC_ALL, else LC_TIME, else LANG; separators from LC_ALL, else LC_NUMERIC, else LANG. The
+// The user's settings. On Windows, the user's regional settings (the user default locale). On
+// POSIX systems, the process's environment: language and date format from the locale named by
+// LC_ALL, else LC_TIME, else LANG; separators from LC_ALL, else LC_NUMERIC, else LANG. The
 // locale data is read without changing the process locale. A locale that is not installed
 // reads as the C locale (its language is still taken from the name).
 RegionalSettings ReadRegionalSettings();
 
-// The settings of one named locale ("de_DE.UTF-8"); the C locale's formats when the locale is
-// not installed.
+// The settings of one named locale ("de_DE.UTF-8"; on Windows also "de-DE"); the C locale's
+// formats when the locale is not installed (or not known to Windows).
 RegionalSettings RegionalSettingsForLocale(const std::string& locale_name);
 
-// Language and territory of a locale name "ll_TT.codeset@modifier" ("C" and "POSIX" have
-// neither).
+// The name of a weekday (0 Sunday to 6) and of a month (1 to 12) in a locale's language, as the
+// locale writes it in a date ("lunes", "marzo"); "" when the locale is not installed (or not known
+// to Windows).
+std::string WeekdayName(const std::string& locale_name, int weekday);
+std::string MonthName(const std::string& locale_name, int month);
+
+// Language and territory of a locale name "ll_TT.codeset@modifier" or "ll-TT" ("C" and "POSIX"
+// have neither).
 void ParseLocaleName(std::string_view name, std::string* language, std::string* territory);
 
 // A C-library date format (nl_langinfo D_FMT: "%d/%m/%Y") as a Win32 short date picture
 // ("dd/MM/yyyy"); `*separator` receives the first literal character between two fields ('/'
 // when there is none).
 std::string ShortDateFormatFromStrftime(std::string_view d_fmt, char* separator);
+
+// The date separator of a Win32 short date picture: the first literal character between its
+// first two fields ('/' when there is none).
+char DateSeparatorOf(std::string_view picture);
 
 }  // namespace rotu::platform

@@ -7,7 +7,8 @@
 
 namespace rotu::platform {
 
-// The system's temporary folder ($TMPDIR, else /tmp), without a trailing separator.
+// The system's temporary folder ($TMPDIR, else /tmp; on Windows the user's TEMP folder), without
+// a trailing separator.
 std::string TempDirectory();
 
 // Creates a new, empty file `dir/prefix` + a unique suffix + `extension` (given with its dot, or

@@ -1,6 +1,5 @@
 #include "selection/demo_data.h"
 
-#include <sys/stat.h>
 #include <cstdio>
 
 #include "engine/index/index_engine.h"
@@ -193,7 +192,7 @@ std::string Ean13(const std::string& twelve_digits) {
 }
 
 bool MakeDemoData(Engine& engine, const std::string& folder, int articles, std::string* error) {
-  ::mkdir(folder.c_str(), 0755);
+  platform::MakeDirectory(folder);
   if (!platform::DirectoryExists(folder)) {
     *error = "cannot create the folder " + folder;
     return false;
@@ -311,7 +310,9 @@ bool MakeDemoData(Engine& engine, const std::string& folder, int articles, std::
   if (!ok) return false;
 
   // The scanner collector's file: three known references with 3, 0, 0.4 and 2.5 units, one
-  // repeated, and a reference the reference file does not know.
+  // repeated, and a reference the reference file does not know. None where this installation
+  // has no SQLite to write it with.
+  if (!selection::ScannerFilesUnavailable().empty()) return true;
   std::vector<selection::ScannerRow> rows;
   if (!references.empty()) {
     rows.push_back({references[0], 3});

@@ -12,7 +12,8 @@ namespace rotu::selection {
 // their exact field lists and production indexes, Spanish texts with accents (OEM code page),
 // valid EAN-13 references, families, stock including zero and negative, a few deleted records
 // and memo notes; and a sample scanner file "Recogedor.sql" (some known references with 3, 0,
-// 0.4 and 2.5 units, and one unknown reference). Existing tables of the same names are replaced.
+// 0.4 and 2.5 units, and one unknown reference) unless the installation has no SQLite to write
+// it with. Existing tables of the same names are replaced.
 // False, with `*error` set, when something cannot be written.
 bool MakeDemoData(engine::Engine& engine, const std::string& folder, int articles,
                   std::string* error);

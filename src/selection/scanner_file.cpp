@@ -1,6 +1,10 @@
 #include "selection/scanner_file.h"
 
+#if ROTU_SQLITE_AT_RUN_TIME
+#include "selection/sqlite_runtime.h"
+#else
 #include <sqlite3.h>
+#endif
 
 #include <cfenv>
 #include <cmath>
@@ -13,10 +17,22 @@ using Database = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
 std::string Message(sqlite3* db) {
-  return db != nullptr ? sqlite3_errmsg(db) : "out of memory";
+  if (db != nullptr) return sqlite3_errmsg(db);
+#if ROTU_SQLITE_AT_RUN_TIME
+  if (std::string why = SqliteUnavailable(); !why.empty()) return why;
+#endif
+  return "out of memory";
 }
 
 }  // namespace
+
+std::string ScannerFilesUnavailable() {
+#if ROTU_SQLITE_AT_RUN_TIME
+  return SqliteUnavailable();
+#else
+  return "";
+#endif
+}
 
 bool ReadScannerFile(const std::string& path, std::vector<ScannerRow>* rows, std::string* error) {
   sqlite3* raw = nullptr;

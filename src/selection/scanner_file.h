@@ -23,6 +23,10 @@ bool ReadScannerFile(const std::string& path, std::vector<ScannerRow>* rows, std
 // going to the even neighbour (2.5 gives 2, 3.5 gives 4); none below 1.
 int ScannedUnits(double units);
 
+// Why scanner files cannot be read or written by this installation ("" when they can): where
+// SQLite is loaded at run time, its library may be missing.
+std::string ScannerFilesUnavailable();
+
 // Writes a scanner file with these rows (for demo data and tests).
 bool WriteScannerFile(const std::string& path, const std::vector<ScannerRow>& rows,
                       std::string* error);

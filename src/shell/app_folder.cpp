@@ -1,13 +1,12 @@
 #include "shell/app_folder.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/program.h"
 
 namespace rotu::shell {
 namespace {
@@ -15,12 +14,19 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string WithSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+  if (folder.empty()) return "/";
+  return platform::IsPathSeparator(folder.back()) ? folder : platform::JoinPath(folder, "");
 }
 
-// $XDG_DATA_HOME/rotulan/, or ~/.local/share/rotulan/.
+// $XDG_DATA_HOME/rotulan/, or ~/.local/share/rotulan/; on Windows the user's application data
+// folder (%APPDATA%\rotulan\).
 std::string UserFolder() {
+#ifdef _WIN32
+  const char* app_data = std::getenv("APPDATA");
+  if (app_data != nullptr && platform::IsAbsolutePath(app_data)) {
+    return WithSeparator(platform::JoinPath(app_data, "rotulan"));
+  }
+#endif
   const char* data_home = std::getenv("XDG_DATA_HOME");
   if (data_home != nullptr && data_home[0] == '/') {
     return WithSeparator(platform::JoinPath(data_home, "rotulan"));
@@ -38,17 +44,14 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 std::string ProgramFolder() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (error) return ".";
-  return program.parent_path().string();
+  return platform::ProgramFolder();
 }
 
 ApplicationFolder FindApplicationFolder(const std::string& program_folder) {
   const std::string installed =
       fs::path(program_folder).parent_path().append("share/rotulan/Reportes").string();
   if (IsFolder(installed)) return {UserFolder(), false, installed};
-  if (access(program_folder.c_str(), W_OK) != 0) {
+  if (!platform::CanWriteIn(program_folder)) {
     const std::string beside = platform::JoinPath(program_folder, "Reportes");
     return {UserFolder(), false, IsFolder(beside) ? beside : ""};
   }

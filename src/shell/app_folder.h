@@ -18,7 +18,7 @@ struct ApplicationFolder {
   std::string samples;  // the installed sample layouts ("" when there are none to seed from)
 };
 
-// The folder of the running program (from /proc/self/exe), without a trailing separator.
+// The folder of the running program, without a trailing separator.
 std::string ProgramFolder();
 
 // The application folder of a program in `program_folder`; nothing is created.

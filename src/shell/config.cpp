@@ -1,14 +1,13 @@
 #include "shell/config.h"
 
-#include <langinfo.h>
-#include <locale.h>
-
 #include <cstdio>
-#include <ctime>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
+#include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/regional.h"
 #include "platform/tempfile.h"
 
 namespace rotu::shell {
@@ -129,7 +128,7 @@ bool WriteRotuIni(const std::string& path, const RotuIni& ini) {
   std::ostringstream text;
   for (const std::string& line : lines)
     text << line << "\r\n";
-  // Replaced whole: a failure leaves the old file as it was.
+  // Replaced whole: a failure leaves the old file as it was (Windows cannot rename over it).
   return platform::ReplaceFileContents(platform::ResolveExistingPath(path), text.str()) ==
          platform::kOk;
 }
@@ -154,12 +153,11 @@ std::string StatusText(const LocalDateTime& when, std::string_view locale) {
   std::string weekday = kSpanishWeekdays[when.weekday % 7];
   std::string month = kSpanishMonths[(when.month + 11) % 12];
   if (!locale.empty()) {
-    const locale_t loc =
-        newlocale(LC_TIME_MASK, std::string(locale).c_str(), static_cast<locale_t>(nullptr));
-    if (loc != static_cast<locale_t>(nullptr)) {
-      weekday = nl_langinfo_l(static_cast<nl_item>(DAY_1 + when.weekday % 7), loc);
-      month = nl_langinfo_l(static_cast<nl_item>(MON_1 + (when.month + 11) % 12), loc);
-      freelocale(loc);
+    std::string local_weekday = platform::WeekdayName(std::string(locale), when.weekday);
+    std::string local_month = platform::MonthName(std::string(locale), when.month);
+    if (!local_weekday.empty() && !local_month.empty()) {
+      weekday = std::move(local_weekday);
+      month = std::move(local_month);
     }
   }
   const int hour12 = when.hour % 12 == 0 ? 12 : when.hour % 12;
@@ -173,11 +171,9 @@ std::string StatusText(const LocalDateTime& when, std::string_view locale) {
 }
 
 LocalDateTime Now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local = {};
-  localtime_r(&now, &local);
-  return LocalDateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                       local.tm_hour,        local.tm_min,     local.tm_wday};
+  const platform::LocalTime now = platform::Now();
+  return LocalDateTime{now.date.year, now.date.month, now.date.day,
+                       now.hour,      now.minute,     now.weekday};
 }
 
 }  // namespace rotu::shell

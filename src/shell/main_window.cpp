@@ -15,8 +15,8 @@ namespace {
 constexpr std::string_view kArticlesCaption = "Enlazado con el Fichero de Artículos";
 
 std::string WithSeparator(std::string folder) {
-  if (folder.empty() || folder.back() != '/') folder += '/';
-  return folder;
+  if (folder.empty()) return "/";
+  return platform::IsPathSeparator(folder.back()) ? folder : platform::JoinPath(folder, "");
 }
 
 }  // namespace

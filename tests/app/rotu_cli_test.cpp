@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/rotu/cli.h"
+#include "support/child.h"
 #include "support/locales.h"
 #include "support/rotu_run.h"
 #include "support/temp_dir.h"
@@ -18,8 +19,12 @@ RunResult Rotu(std::vector<std::string> args) {
   return ::rotu::testing::RunRotu(args);
 }
 
-std::string RotuBinary() {
-  return std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu";
+::rotu::testing::Program RotuBinary() {
+#ifdef _WIN32
+  return {std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu.exe"};
+#else
+  return {std::string(ROTU_BINARY_DIR) + "/src/app/rotu/rotu"};
+#endif
 }
 
 class RotuCliTest : public ::testing::Test {
@@ -194,12 +199,9 @@ TEST_F(RotuCliTest, ARefusedIndexBuildChangesNothing) {
 TEST_F(RotuCliTest, LockHeldByAnotherStation) {
   ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=1"}).status, 0);
   const auto before = rotu::testing::ReadAll(table);
-  const std::string command = RotuBinary() + " dbf lock " + table + " --recno 1 --hold 30";
-  std::FILE* other = ::popen(command.c_str(), "r");
-  ASSERT_NE(other, nullptr);
-  char line[64] = {};
-  ASSERT_NE(std::fgets(line, sizeof line, other), nullptr);
-  EXPECT_STREQ(line, "locked\n");
+  ::rotu::testing::ChildProcess other(RotuBinary(),
+                                      {"dbf", "lock", table, "--recno", "1", "--hold", "30"});
+  ASSERT_EQ(other.ReadLine(), "locked");
 
   const RunResult replace = Rotu({"dbf", "replace", table, "--recno", "1", "--set", "CODIGO=2"});
   EXPECT_EQ(replace.status, 1);
@@ -208,10 +210,8 @@ TEST_F(RotuCliTest, LockHeldByAnotherStation) {
   EXPECT_EQ(Rotu({"dbf", "recall", table, "--recno", "1"}).err, "Lock failed [Restore]\n");
   EXPECT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=3"}).status, 0);  // other range
   EXPECT_EQ(Rotu({"dbf", "zap", table}).status, 1);  // the table is open elsewhere
-  // The holder ends one way or another; pclose waits for it.
-  const int stopped = std::system(("pkill -f '" + command + "'").c_str());
-  static_cast<void>(stopped);
-  ::pclose(other);
+  other.Kill();
+  other.Wait();
   const auto after = rotu::testing::ReadAll(table);
   EXPECT_EQ(std::vector<uint8_t>(after.begin() + 193, after.begin() + 193 + 36),
             std::vector<uint8_t>(before.begin() + 193, before.begin() + 193 + 36));
@@ -301,11 +301,10 @@ TEST_F(RotuCliTest, ACommandLineAsCommandLineToolsTakeThem) {
     std::string out_has;  // a part of what it prints
     std::string err;      // what it says on stderr ("*" when anything goes)
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {{"-h"}, 0, "usage: rotu <command>", "*"},
       {{"--version"}, 0, "rotu " ROTU_VERSION "\n", ""},
       {{"index", "--help"}, 0, "  rotu index check FILE", ""},
-      {{"labels", "-h"}, 0, "--in-place", ""},
       {{"dbf", "info", table, "--bogus"}, 64, "", "rotu: unknown option --bogus" + hint},
       {{"dbf", "info", table, "--json", "--bogus"}, 64, "", "rotu: unknown option --bogus" + hint},
       {{"dbf", "dump", table, "--order"}, 64, "", "rotu: option --order needs a value" + hint},
@@ -317,6 +316,9 @@ TEST_F(RotuCliTest, ACommandLineAsCommandLineToolsTakeThem) {
        "rotu: warning: Ean13 cannot carry \"A\"; the symbol encodes something else in their "
        "place\n"},
   };
+#if ROTU_RENDERING
+  cases.push_back({{"labels", "-h"}, 0, "--in-place", ""});
+#endif
   for (const Case& c : cases) {
     const RunResult run = Rotu(c.args);
     const std::string line = ::testing::PrintToString(c.args);
@@ -335,6 +337,9 @@ TEST_F(RotuCliTest, ACommandLineAsCommandLineToolsTakeThem) {
 }
 
 TEST(RotuCliUsageTest, TheReadmeListsTheCommandsAsHelpPrintsThem) {
+#if !ROTU_RENDERING
+  GTEST_SKIP() << "the README lists the commands of the build with rendering";
+#endif
   std::FILE* file = std::fopen(ROTU_SOURCE_DIR "/README.md", "rb");
   ASSERT_NE(file, nullptr);
   std::string readme;

@@ -5,11 +5,34 @@
 #include <fstream>
 #include <sstream>
 
+#ifdef _WIN32
+#include "platform/win32.h"
+#else
 #include "codepage_gen.h"
+#endif
 
 namespace rotu::platform {
 namespace {
 
+#ifdef _WIN32
+TEST(CodepageTest, TablesMatchTheWindowsCodePages) {
+  // The conversion the POS stations make (OemToCharBuff and CharToOemBuff go through these code
+  // pages) agrees with the tables byte for byte, wherever Windows defines the byte.
+  for (int codepage : {850, 866, 1251, 1252}) {
+    const auto& table = *UnicodeTable(codepage);
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      wchar_t wide = 0;
+      if (::MultiByteToWideChar(static_cast<UINT>(codepage), MB_ERR_INVALID_CHARS, &byte, 1, &wide,
+                                1) != 1) {
+        continue;
+      }
+      EXPECT_EQ(static_cast<char32_t>(wide), table[static_cast<size_t>(b)])
+          << "code page " << codepage << " byte " << b;
+    }
+  }
+}
+#else
 TEST(CodepageTest, CommittedTablesStillMatchIconv) {
   std::ifstream in(std::string(ROTU_SOURCE_DIR) + "/src/platform/codepage_tables.inc");
   std::stringstream committed;
@@ -17,6 +40,7 @@ TEST(CodepageTest, CommittedTablesStillMatchIconv) {
   EXPECT_EQ(committed.str(), tools::RenderCodepageTables())
       << "regenerate with tools/gen-codepages.sh";
 }
+#endif
 
 TEST(CodepageTest, OemAnsiTablesArePermutationsAndInverse) {
   for (auto [oem, ansi] : {std::pair{850, 1252}, std::pair{866, 1251}}) {

@@ -1,19 +1,28 @@
 #include "platform/file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "platform/paths.h"
 #include "platform/syscalls.h"
+#ifdef _WIN32
+#include "platform/win32.h"
+#endif
 #include "platform/tempfile.h"
 #include "support/holders.h"
+#include "support/host.h"
 #include "support/temp_dir.h"
 
 namespace rotu::platform {
@@ -58,8 +67,8 @@ TEST_P(FileSharingTest, DenyAllKeepsEveryOtherOpenOut) {
   // Creating (emptying) or deleting the file is refused too, and the file is untouched.
   EXPECT_EQ(File::Create(path_, mine), kErrSharingViolation);
   EXPECT_EQ(DeleteFile(path_), kErrSharingViolation);
-  EXPECT_EQ(testing::ReadAll(path_), (std::vector<uint8_t>{'a', 'b', 'c'}));
   other_->Close();
+  EXPECT_EQ(testing::ReadAll(path_), (std::vector<uint8_t>{'a', 'b', 'c'}));
   EXPECT_EQ(File::Open(path_, kModeReadOnlyDenyNone, mine), kOk);
 }
 
@@ -84,6 +93,41 @@ TEST_P(FileSharingTest, ClosingAHandleDropsItsLocks) {
   EXPECT_EQ(mine.LockRange(kBase + 1, 1), kErrLockViolation);
   other_->Close();
   EXPECT_EQ(mine.LockRange(kBase + 1, 1), kOk);
+}
+
+TEST_P(FileSharingTest, TheFourOpenModesAgainstEachOther) {
+  // What a second open meets while another station holds the file in each mode the engine uses:
+  // deny-none opens coexist whatever their access; a deny-all open goes alone.
+  const uint8_t modes[] = {kModeReadWriteDenyNone, kModeReadWriteDenyAll, kModeReadOnlyDenyNone,
+                           kModeReadOnlyDenyAll};
+  for (uint8_t held : modes) {
+    ASSERT_EQ(other_->Open(path_, held), kOk) << int(held);
+    for (uint8_t asked : modes) {
+      const bool coexist = !ModeDeniesOthers(held) && !ModeDeniesOthers(asked);
+      File mine;
+      EXPECT_EQ(File::Open(path_, asked, mine), coexist ? kOk : kErrSharingViolation)
+          << std::hex << "held 0x" << int(held) << ", asked 0x" << int(asked);
+    }
+    other_->Close();
+  }
+}
+
+TEST_P(FileSharingTest, ShareModeChangesOnAnOpenFile) {
+  File mine;
+  ASSERT_EQ(File::Open(path_, kModeReadWriteDenyNone, mine), kOk);
+  ASSERT_EQ(other_->Open(path_, kModeReadOnlyDenyNone), kOk);
+  EXPECT_EQ(mine.ChangeShareMode(kModeReadWriteDenyAll), kErrSharingViolation);
+  // Refused, the file stays open as it was.
+  ASSERT_TRUE(mine.IsOpen());
+  EXPECT_EQ(mine.mode(), kModeReadWriteDenyNone);
+  EXPECT_EQ(mine.Write(0, "A", 1), kOk);
+  other_->Close();
+  ASSERT_EQ(mine.ChangeShareMode(kModeReadWriteDenyAll), kOk);
+  EXPECT_EQ(other_->Open(path_, kModeReadOnlyDenyNone), kErrSharingViolation);
+  ASSERT_EQ(mine.ChangeShareMode(kModeReadWriteDenyNone), kOk);
+  EXPECT_EQ(other_->Open(path_, kModeReadOnlyDenyNone), kOk);
+  EXPECT_EQ(mine.Write(1, "B", 1), kOk);
+  EXPECT_EQ(testing::ReadAll(path_), (std::vector<uint8_t>{'A', 'B', 'c'}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Holders, FileSharingTest,
@@ -137,8 +181,21 @@ TEST(FileOpenTest, ReadOnlyFileAskedForWriting) {
   TempDir dir;
   const std::string path = dir.File("ro.dbf");
   testing::WriteAll(path, {'r'});
-  ::chmod(path.c_str(), 0444);
+  // Read-only for everybody (on Windows: the read-only attribute).
+  std::filesystem::permissions(path,
+                               std::filesystem::perms::owner_write |
+                                   std::filesystem::perms::group_write |
+                                   std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
   File file;
+#ifdef _WIN32
+  // Wine maps the read-only attribute to the file's POSIX permissions, which root (the build
+  // machine's user) is not held to.
+  const OsError err = File::Open(path, kModeReadWriteDenyNone, file);
+  if (!testing::RunningUnderWine()) {
+    EXPECT_EQ(err, kErrAccessDenied);
+  }
+#else
   if (::geteuid() != 0) {
     EXPECT_EQ(File::Open(path, kModeReadWriteDenyNone, file), kErrAccessDenied);
   }
@@ -152,6 +209,7 @@ TEST(FileOpenTest, ReadOnlyFileAskedForWriting) {
                                                             return RealSyscalls().open(p, flags, m);
                                                           });
   EXPECT_EQ(File::Open(path, kModeReadWriteDenyNone, file), kErrAccessDenied);
+#endif
   // Read-only use still works, and writing through it is refused.
   ASSERT_EQ(File::Open(path, kModeReadOnlyDenyNone, file), kOk);
   EXPECT_EQ(file.Write(0, "x", 1), kErrAccessDenied);
@@ -163,11 +221,64 @@ TEST(FileOpenTest, NamesResolveCaseInsensitively) {
   testing::WriteAll(dir.File("DATOS_A.DBF"), {'1'});
   File file;
   ASSERT_EQ(File::Open(dir.File("datos_a.dbf"), kModeReadOnlyDenyNone, file), kOk);
+#ifndef _WIN32
+  // Windows finds the file itself and keeps the name as asked for.
   EXPECT_EQ(file.path(), dir.File("DATOS_A.DBF"));
+#endif
   // Creating under another case rewrites the existing file rather than adding a second one.
   ASSERT_EQ(File::Create(dir.File("Datos_A.dbf"), file), kOk);
-  EXPECT_EQ(file.path(), dir.File("DATOS_A.DBF"));
+  ASSERT_EQ(file.Write(0, "2", 1), kOk);
+  file.Close();
+  std::vector<std::string> names;
+  ASSERT_EQ(ListFiles(dir.path(), &names), kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"DATOS_A.DBF"});
+  EXPECT_EQ(testing::ReadAll(dir.File("DATOS_A.DBF")), std::vector<uint8_t>{'2'});
 }
+
+TEST(FileNameTest, NamesInAnyScript) {
+  // UTF-8 names, as the program holds them, reach the file system whole (UTF-16 on Windows).
+  TempDir dir;
+  const std::string name =
+      "Art\xC3\xAD"
+      "culos \xC3\xB1"
+      "and\xC3\xBA \xE2\x82\xAC \xD0\x9F.dbf";
+  File file;
+  ASSERT_EQ(File::Create(dir.File(name), file), kOk);
+  ASSERT_EQ(file.Write(0, "x", 1), kOk);
+  file.Close();
+  std::vector<std::string> names;
+  ASSERT_EQ(ListFiles(dir.path(), &names), kOk);
+  EXPECT_EQ(names, std::vector<std::string>{name});
+  EXPECT_TRUE(FileExists(dir.File(name)));
+  ASSERT_EQ(File::Open(dir.File(name), kModeReadOnlyDenyNone, file), kOk);
+  file.Close();
+  EXPECT_EQ(DeleteFile(dir.File(name)), kOk);
+  EXPECT_FALSE(FileExists(dir.File(name)));
+}
+
+#ifdef _WIN32
+TEST(FileNameTest, ANameInTheAnsiCodePageNamesTheSameFile) {
+  // A folder typed on a station and kept in ROTU.INI in the ANSI code page.
+  if (::GetACP() != 1252) GTEST_SKIP() << "the system's ANSI code page is not 1252";
+  TempDir dir;
+  File file;
+  ASSERT_EQ(File::Create(dir.File("Caf\xE9.dbf"), file), kOk);
+  file.Close();
+  EXPECT_TRUE(FileExists(dir.File("Caf\xC3\xA9.dbf")));
+}
+
+TEST(FilePathTest, DriveLettersBackslashesAndSlashes) {
+  TempDir dir;
+  const std::string full = FullPath(dir.File("t.dbf"));
+  ASSERT_EQ(full.substr(1, 2), ":\\") << full;
+  File file;
+  ASSERT_EQ(File::Create(full, file), kOk);
+  file.Close();
+  std::string slashed = full;
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  EXPECT_EQ(File::Open(slashed, kModeReadWriteDenyNone, file), kOk);
+}
+#endif
 
 TEST(FileIoTest, ReadWriteSizeTruncateFlush) {
   TempDir dir;
@@ -188,6 +299,37 @@ TEST(FileIoTest, ReadWriteSizeTruncateFlush) {
   EXPECT_EQ(file.Flush(), kOk);
 }
 
+#ifdef _WIN32
+TEST(FileIoTest, FailedCallsReportTheSystemsCodeUnchanged) {
+  TempDir dir;
+  File file;
+  ASSERT_EQ(File::Create(dir.File("full.bin"), file), kOk);
+  {
+    ScopedSyscall<int (*)(void*, const void*, uint32_t, uint64_t, uint32_t*)> full(
+        &Syscalls::write_at, [](void*, const void*, uint32_t, uint64_t, uint32_t*) {
+          SetLastOsError(112);  // ERROR_DISK_FULL
+          return 0;
+        });
+    EXPECT_EQ(file.Write(0, "abc", 3), 112u);
+  }
+  {
+    ScopedSyscall<int (*)(void*)> flush(&Syscalls::flush, [](void*) {
+      SetLastOsError(1117);  // ERROR_IO_DEVICE
+      return 0;
+    });
+    EXPECT_EQ(file.Flush(), 1117u);
+  }
+  {
+    // A write that makes no progress must not loop forever.
+    ScopedSyscall<int (*)(void*, const void*, uint32_t, uint64_t, uint32_t*)> stuck(
+        &Syscalls::write_at, [](void*, const void*, uint32_t, uint64_t, uint32_t* done) {
+          *done = 0;
+          return 1;
+        });
+    EXPECT_EQ(file.Write(0, "abc", 3), kErrDiskWrite);
+  }
+}
+#else
 TEST(FileIoTest, FailedWritesReportTheirCause) {
   TempDir dir;
   File file;
@@ -214,6 +356,7 @@ TEST(FileIoTest, FailedWritesReportTheirCause) {
     EXPECT_EQ(file.Write(0, "abc", 3), kErrDiskWrite);
   }
 }
+#endif
 
 TEST(TempFileTest, NamesAreNewAndCarryThePrefix) {
   TempDir dir;
@@ -229,6 +372,21 @@ TEST(TempFileTest, NamesAreNewAndCarryThePrefix) {
   EXPECT_TRUE(FileExists(second));
 }
 
+TEST(TempFileTest, ReplacingAFileIsAllOrNothing) {
+  TempDir dir;
+  const std::string path = dir.File("ROTU.INI");
+  testing::WriteAll(path, {'o', 'l', 'd'});
+  ASSERT_EQ(ReplaceFileContents(path, "new"), kOk);
+  EXPECT_EQ(testing::ReadAll(path), (std::vector<uint8_t>{'n', 'e', 'w'}));
+  // A target that cannot be replaced (a folder) fails and leaves no temporary file behind.
+  ASSERT_EQ(MakeDirectory(dir.File("folder")), kOk);
+  EXPECT_NE(ReplaceFileContents(dir.File("folder"), "x"), kOk);
+  std::vector<std::string> names;
+  ASSERT_EQ(ListFiles(dir.path(), &names), kOk);
+  EXPECT_EQ(names, std::vector<std::string>{"ROTU.INI"});
+}
+
+#ifndef _WIN32
 // A file replaced whole: its new contents, its permissions kept; and when any step fails, the old
 // file as it was and no temporary file left beside it.
 TEST(TempFileTest, AReplacedFileIsNewOrAsItWas) {
@@ -328,6 +486,7 @@ TEST(TempFileTest, AReplacedFileIsNewOrAsItWas) {
   EXPECT_EQ(ReplaceFileContents(dir.File("no/such/folder.txt"), "x", &failed), kErrPathNotFound);
   EXPECT_EQ(failed, ReplaceStep::kCreate);
 }
+#endif
 
 }  // namespace
 }  // namespace rotu::platform

@@ -20,6 +20,7 @@ TEST(RegionalTest, LocaleNames) {
   };
   const Case cases[] = {
       {"es_ES.UTF-8", "es", "ES"},
+      {"es-ES", "es", "ES"},  // as Windows names it
       {"en_US", "en", "US"},
       {"fr_CA.ISO-8859-1", "fr", "CA"},
       {"de_DE@euro", "de", "DE"},
@@ -38,6 +39,16 @@ TEST(RegionalTest, LocaleNames) {
     ParseLocaleName(c.name, &language, &territory);
     EXPECT_EQ(language, c.language) << c.name;
     EXPECT_EQ(territory, c.territory) << c.name;
+  }
+}
+
+TEST(RegionalTest, DateSeparatorOfAPicture) {
+  const std::pair<const char*, char> cases[] = {
+      {"dd.MM.yyyy", '.'},   {"yyyy-MM-dd", '-'},     {"d/M/yyyy", '/'}, {"dd MM yyyy", ' '},
+      {"dd. MM. yyyy", '.'}, {"yyyy'/'MM'/'dd", '/'}, {"yyyyMMdd", '/'}, {"", '/'},
+  };
+  for (const auto& [picture, separator] : cases) {
+    EXPECT_EQ(DateSeparatorOf(picture), separator) << picture;
   }
 }
 
@@ -81,6 +92,51 @@ TEST(RegionalTest, LocaleNotInstalledReadsAsTheCLocale) {
   EXPECT_EQ(r.territory, "YY");
 }
 
+#ifdef _WIN32
+// The user's regional settings on Windows. Locales whose formats are the same in every Windows
+// version (and in Wine) give the pictures; Spanish is checked by its separators.
+TEST(WindowsRegionalTest, FormatsAndSeparators) {
+  struct Case {
+    const char* name;
+    const char* picture;  // "" when not checked
+    char date_separator, decimal, thousands;
+    const char *language, *territory;
+  };
+  const Case cases[] = {
+      {"en-US", "M/d/yyyy", '/', '.', ',', "en", "US"},
+      {"en-GB", "dd/MM/yyyy", '/', '.', ',', "en", "GB"},
+      {"fr-CA", "yyyy-MM-dd", '-', ',', ' ', "fr", "CA"},  // a no-break space reads as a blank
+      {"es-ES", "", '/', ',', '.', "es", "ES"},
+      {"es_ES.UTF-8", "", '/', ',', '.', "es", "ES"},  // a POSIX name means the same place
+  };
+  for (const Case& c : cases) {
+    const RegionalSettings r = RegionalSettingsForLocale(c.name);
+    if (*c.picture != '\0') {
+      EXPECT_EQ(r.short_date_format, c.picture) << c.name;
+    }
+    EXPECT_EQ(r.date_separator, c.date_separator) << c.name;
+    EXPECT_EQ(r.decimal_separator, c.decimal) << c.name;
+    EXPECT_EQ(r.thousands_separator, c.thousands) << c.name;
+    EXPECT_EQ(r.language, c.language) << c.name;
+    EXPECT_EQ(r.territory, c.territory) << c.name;
+  }
+  // A place Windows does not know reads as the C locale's formats.
+  const RegionalSettings unknown = RegionalSettingsForLocale("xx-YY");
+  EXPECT_EQ(unknown.short_date_format, RegionalSettings{}.short_date_format);
+  EXPECT_EQ(unknown.language, "xx");
+}
+
+TEST(WindowsRegionalTest, DayAndMonthNames) {
+  EXPECT_EQ(WeekdayName("es-ES", 1), "lunes");
+  EXPECT_EQ(WeekdayName("es-ES", 0), "domingo");
+  EXPECT_EQ(WeekdayName("en-US", 6), "Saturday");
+  EXPECT_EQ(MonthName("es-ES", 3), "marzo");
+  EXPECT_EQ(MonthName("fr-FR", 12),
+            "d\xC3\xA9"
+            "cembre");
+  EXPECT_EQ(WeekdayName("xx-YY", 1), "");
+}
+#else
 TEST(RegionalTest, LanguageFromTheEnvironment) {
   struct Case {
     const char *lc_all, *lc_time, *lang;
@@ -136,6 +192,16 @@ TEST_F(InstalledLocaleTest, FormatsAndSeparators) {
   }
 }
 
+TEST_F(InstalledLocaleTest, DayAndMonthNames) {
+  EXPECT_EQ(WeekdayName("es_ES.UTF-8", 1), "lunes");
+  EXPECT_EQ(WeekdayName("de_DE.UTF-8", 0), "Sonntag");
+  EXPECT_EQ(MonthName("es_ES.UTF-8", 3), "marzo");
+  EXPECT_EQ(MonthName("fr_CA.UTF-8", 12),
+            "d\xC3\xA9"
+            "cembre");
+  EXPECT_EQ(WeekdayName("xx_YY.UTF-8", 1), "");
+}
+
 TEST_F(InstalledLocaleTest, DateAndNumberCategoriesAreReadApart) {
   env_.Set("LC_ALL", nullptr);
   env_.Set("LANG", "es_ES.UTF-8");
@@ -149,6 +215,7 @@ TEST_F(InstalledLocaleTest, DateAndNumberCategoriesAreReadApart) {
   // The process locale is left alone.
   EXPECT_STREQ(::setlocale(LC_ALL, nullptr), "C");
 }
+#endif
 
 }  // namespace
 }  // namespace rotu::platform

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
@@ -20,34 +18,53 @@ bool RunChildIfRequested(int argc, char** argv, int* status);
       ::rotu::testing::RegisterChild(name, &ident);       \
   static int ident([[maybe_unused]] const std::vector<std::string>& args)
 
-// A child process of the test binary, talking line by line over its stdin and stdout.
+// Another program to run as a child process, with its own arguments.
+struct Program {
+  std::string path;
+};
+
+// A child process, talking line by line over its stdin and stdout: a registered entry of the
+// test binary, or another program.
 class ChildProcess {
  public:
   ChildProcess(const std::string& name, const std::vector<std::string>& args);
+  ChildProcess(const Program& program, const std::vector<std::string>& args);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
 
-  // One line the child wrote (without the newline); "<eof>" or "<timeout>" otherwise.
+  // One line the child wrote (without the line end); "<eof>" or "<timeout>" otherwise.
   std::string ReadLine(int timeout_ms = 30000);
   void WriteLine(const std::string& line);
   std::string Request(const std::string& line) {
     WriteLine(line);
     return ReadLine();
   }
-  // Closes the child's stdin and waits for it; the exit status, or 128 + signal.
+  // Closes the child's stdin and waits for it; the exit status, or 128 + signal (a killed child
+  // on Windows: 137).
   int Wait();
   void Kill();
-  pid_t pid() const { return pid_; }
 
  private:
-  pid_t pid_ = -1;
+  void Start(const std::vector<std::string>& words);
+
+  bool running_ = false;
+#ifdef _WIN32
+  void* process_ = nullptr;
+  void* to_child_ = nullptr;
+  void* from_child_ = nullptr;
+#else
+  int pid_ = -1;
   int to_child_ = -1;
   int from_child_ = -1;
+#endif
   std::string buffer_;
 };
 
 // Path of the running test binary.
 std::string SelfExecutable();
+
+// In a child: whether its parent has written a line not read yet (checked without waiting).
+bool InputWaiting();
 
 }  // namespace rotu::testing

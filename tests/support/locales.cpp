@@ -1,6 +1,8 @@
 #include "support/locales.h"
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <clocale>
@@ -19,6 +21,11 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace rotu::testing {
 
 const std::string& TestLocalePath() {
+#ifdef _WIN32
+  // Windows has its locales built in; nothing to compile.
+  static const std::string path;
+  return path;
+#else
   static const std::string path = [] {
     const std::filesystem::path dir = std::filesystem::path(ROTU_BINARY_DIR) / "test-locales";
     std::error_code ec;
@@ -39,7 +46,24 @@ const std::string& TestLocalePath() {
     return dir.string();
   }();
   return path;
+#endif
 }
+
+namespace {
+
+void SetVariable(const char* name, const char* value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value == nullptr ? "" : value);  // "" removes the variable
+#else
+  if (value == nullptr) {
+    ::unsetenv(name);
+  } else {
+    ::setenv(name, value, 1);
+  }
+#endif
+}
+
+}  // namespace
 
 void ScopedEnv::Set(const char* name, const char* value) {
   if (saved_.end() ==
@@ -47,24 +71,20 @@ void ScopedEnv::Set(const char* name, const char* value) {
     const char* old = std::getenv(name);
     saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
   }
-  if (value == nullptr) {
-    ::unsetenv(name);
-  } else {
-    ::setenv(name, value, 1);
-  }
+  SetVariable(name, value);
 }
 
 ScopedEnv::~ScopedEnv() {
-  for (const auto& [name, value] : saved_) {
-    if (value) {
-      ::setenv(name.c_str(), value->c_str(), 1);
-    } else {
-      ::unsetenv(name.c_str());
-    }
-  }
+  for (const auto& [name, value] : saved_)
+    SetVariable(name.c_str(), value ? value->c_str() : nullptr);
 }
 
 SpanishLocale::SpanishLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
+#ifdef _WIN32
+  // The C runtime's Spanish, as a Spanish Windows gives it to the program.
+  active_ = std::setlocale(LC_ALL, "Spanish_Spain.1252") != nullptr &&
+            std::string(std::localeconv()->decimal_point) == ",";
+#else
   const std::string& path = TestLocalePath();
   if (path.empty()) return;
   env_.Set("LOCPATH", path.c_str());
@@ -72,6 +92,7 @@ SpanishLocale::SpanishLocale() : previous_(std::setlocale(LC_ALL, nullptr)) {
   env_.Set("LANG", "es_ES.UTF-8");
   active_ = std::setlocale(LC_ALL, "es_ES.UTF-8") != nullptr &&
             std::string(std::localeconv()->decimal_point) == ",";
+#endif
 }
 
 SpanishLocale::~SpanishLocale() {

@@ -31,7 +31,8 @@ class ScopedEnv {
 
 // While it lives, the process runs in Spanish as a shop's machine does once a Qt application
 // object exists: LOCPATH names the test locales, LC_ALL and LANG say es_ES.UTF-8, and the C
-// library's locale is switched to it (its decimal point is ","). Puts all of it back after.
+// library's locale is switched to it (its decimal point is ","); on Windows the C runtime's
+// locale becomes Spanish_Spain.1252. Puts all of it back after.
 // `active()` is false when the locale could not be made; the test should then be skipped.
 class SpanishLocale {
  public:

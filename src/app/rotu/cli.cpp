@@ -66,11 +66,16 @@ constexpr CommandHelp kHelp[] = {
      "  rotu barcode --type code39|code39check|ean13|ean8|code128|itf|itfcheck|postnet|upca\n"
      "               [--text T] [--prefix P] [--addon A] [--ratio 2|2.5|3] [--atom N] "
      "[--height N]\n"
+#if ROTU_RENDERING
      "               [--svg FILE] [--png FILE [--scale N]] [--margin N] [--modules]\n",
+#else
+     "               [--svg FILE] [--margin N] [--modules]\n",
+#endif
      "barcode draws a symbol (the type in any case); it warns about characters the symbology\n"
      "cannot carry.\n"},
     {"expr", "  rotu expr FILE EXPRESSION [--recno N | --all] [--json] [--ansi]\n",
      "expr evaluates an xBase expression over a table's records.\n"},
+#if ROTU_RENDERING
     {"labels",
      "  rotu labels --folder DIR --layout FILE.QRP [--table COMPONENT [--filtered] [--in-place]]\n"
      "              [--independent FILE] [--first N]\n"
@@ -81,6 +86,7 @@ constexpr CommandHelp kHelp[] = {
      "table); --in-place rewrites the layout file itself, as the report list leaves it.\n"},
     {"layout", "  rotu layout check FILE.QRP [--normalize]\n",
      "layout check reads a layout; --normalize writes it back in the program's own form.\n"},
+#endif
 };
 
 std::string Usage() {
@@ -90,6 +96,9 @@ std::string Usage() {
   text += "\n";
   for (const CommandHelp& help : kHelp)
     text += help.notes;
+#if !ROTU_RENDERING
+  text += "This build has no rendering: labels, layout and barcode --png need the build with Qt.\n";
+#endif
   text += "\nrotu CMD --help prints the help of one command.\n";
   return text;
 }
@@ -106,8 +115,10 @@ struct Command {
 constexpr Command kCommands[] = {
     {"dbf", &RunDbf},       {"barcode", &RunBarcode},
     {"index", &RunIndex},   {"demo-data", &RunDemoData},
-    {"expr", &RunExpr},     {"labels", &RunLabels},
-    {"layout", &RunLayout}, {"select", &RunSelect},
+    {"expr", &RunExpr},     {"select", &RunSelect},
+#if ROTU_RENDERING
+    {"labels", &RunLabels}, {"layout", &RunLayout},
+#endif
 };
 
 }  // namespace

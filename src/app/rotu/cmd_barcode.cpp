@@ -5,12 +5,14 @@
 
 #include "app/rotu/cli.h"
 #include "barcode/modules.h"
-#include "barcode/qt/png_writer.h"
 #include "barcode/svg.h"
 #include "barcode/zbarcode.h"
 #include "engine/table/errors.h"
 #include "platform/paths.h"
 #include "platform/tempfile.h"
+#if ROTU_RENDERING
+#include "barcode/qt/png_writer.h"
+#endif
 
 namespace rotu::cli {
 namespace {
@@ -88,6 +90,9 @@ int RunBarcode(const std::vector<std::string>& args, Context& context) {
   if (!svg && !png && !modules)
     throw UsageError("say where the barcode goes: --svg, --png or --modules");
   if (parsed.Option("scale") && !png) throw UsageError("--scale applies to --png only");
+#if !ROTU_RENDERING
+  if (png) throw UsageError("this build of rotu draws no PNG (the build with Qt does); use --svg");
+#endif
 
   barcode::TZBarCode code;
   code.SetBarType(ParseType(*type_name));
@@ -136,6 +141,7 @@ int RunBarcode(const std::vector<std::string>& args, Context& context) {
     status = 1;
   };
   if (svg) write(*svg, barcode::PictureToSvg(code.picture(), options));
+#if ROTU_RENDERING
   if (png) {
     barcode::GuiScope gui;
     std::string bytes;
@@ -147,6 +153,7 @@ int RunBarcode(const std::vector<std::string>& args, Context& context) {
       status = 1;
     }
   }
+#endif
   return status;
 }
 

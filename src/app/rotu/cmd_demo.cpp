@@ -3,6 +3,7 @@
 
 #include "app/rotu/cli.h"
 #include "selection/demo_data.h"
+#include "selection/scanner_file.h"
 
 namespace rotu::cli {
 
@@ -21,8 +22,11 @@ int RunDemoData(const std::vector<std::string>& words, Context& context) {
     std::fprintf(context.err, "rotu: %s\n", error.c_str());
     return 1;
   }
+  const std::string no_scanner = selection::ScannerFilesUnavailable();
   std::fprintf(context.out, "demo data in %s: %d articles, 40 customers, 6 suppliers, %s\n",
-               folder.c_str(), articles, "Recogedor.sql");
+               folder.c_str(), articles, no_scanner.empty() ? "Recogedor.sql" : "no Recogedor.sql");
+  if (!no_scanner.empty())
+    std::fprintf(context.err, "rotu: no scanner file: %s\n", no_scanner.c_str());
   return 0;
 }
 

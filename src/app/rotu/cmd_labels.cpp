@@ -1,7 +1,5 @@
 // rotu labels: prints a layout over the tables of a data folder to a PDF, page images or a
 // printer, as the report list does. rotu layout: checks layout files.
-#include <unistd.h>
-
 #include <QPrinter>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 
 #include "app/rotu/cli.h"
 #include "barcode/qt/png_writer.h"
+#include "platform/file.h"
 #include "platform/json.h"
 #include "platform/number_text.h"
 #include "platform/paths.h"
@@ -28,21 +27,21 @@ namespace rotu::cli {
 namespace {
 
 bool Exists(const std::string& path) {
-  return access(path.c_str(), F_OK) == 0;
+  return platform::FileExists(path) || platform::DirectoryExists(path);
 }
 
 // A layout given by path, or by name alone from the application folder's "Reportes" (a
 // user's folder is seeded from the installed sample layouts first, so that rewriting a layout
 // never touches the installed ones).
 std::string FindLayout(const std::string& given) {
-  if (Exists(given) || given.find('/') != std::string::npos) {
+  if (Exists(given) || platform::BaseName(given) != given) {
     return platform::ResolveExistingPath(given);
   }
   const shell::ApplicationFolder app = AppFolder();
   std::string error;
   shell::PrepareApplicationFolder(app, &error);
-  const std::string mine =
-      platform::ResolveExistingPath(platform::JoinPath(app.folder + "Reportes", given));
+  const std::string mine = platform::ResolveExistingPath(
+      platform::JoinPath(platform::JoinPath(app.folder, "Reportes"), given));
   return Exists(mine) ? mine : given;
 }
 
@@ -111,7 +110,7 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
     std::fprintf(context.err, "rotu: %s\n", what.c_str());
     return 1;
   };
-  if (access(folder->c_str(), F_OK) != 0) {
+  if (!Exists(*folder)) {
     return fail("the data folder " + *folder + " does not exist");
   }
   const std::string path = FindLayout(*layout_name);
@@ -179,7 +178,7 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
       output = report::MakePdfOutput(*pdf, layout.title);
       target = *pdf;
     } else {
-      if (access(png->c_str(), F_OK) != 0) return fail("the folder " + *png + " does not exist");
+      if (!Exists(*png)) return fail("the folder " + *png + " does not exist");
       output = report::MakePngOutput(*png, dpi);
       target = *png + "/" + report::PngPageName(1) + ", ...";
     }

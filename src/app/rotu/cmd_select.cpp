@@ -1,6 +1,5 @@
 // rotu select: fills a label work table exactly as the selection windows do.
 #include <cstdio>
-#include <filesystem>
 #include <sstream>
 
 #include "app/rotu/cli.h"

@@ -1,9 +1,8 @@
-#include <string>
-#include <vector>
-
 #include "app/rotu/cli.h"
+#include "platform/program.h"
 
 int main(int argc, char** argv) {
+  rotu::platform::SetUpStandardStreams();
   rotu::cli::Context context;
-  return rotu::cli::Main(std::vector<std::string>(argv + 1, argv + argc), context);
+  return rotu::cli::Main(rotu::platform::ProgramArguments(argc, argv), context);
 }

@@ -1,7 +1,5 @@
 #include "index_station.h"
 
-#include <poll.h>
-
 #include <iostream>
 #include <sstream>
 
@@ -63,7 +61,7 @@ ROTU_CHILD_ENTRY(IndexStationChild, "index-station") {
         args >> which >> hold_ms;
         const auto semaphore = which == "write" ? SetLockSemaphoreProc : SetReadSemaphoreProc;
         long taken = 0;
-        for (pollfd request{0, POLLIN, 0}; ::poll(&request, 1, 0) == 0; ++taken) {
+        for (; !::rotu::testing::InputWaiting(); ++taken) {
           if (!semaphore(engine, true)) break;
           if (taken == 0) std::cout << "churning" << std::endl;
           platform::SleepMs(hold_ms);

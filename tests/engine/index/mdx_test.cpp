@@ -203,7 +203,8 @@ TEST_F(MdxTest, NewFileHeaderAndEmptyBuild) {
   EXPECT_THROW(SetIndexTo(engine, dir.File("t.mdx")), EVerorError);  // shorter than 3072 bytes
 
   ASSERT_TRUE(MakeIndex(engine, {{"CODIGO", "CODIGO", "", false, false}}, ""));
-  const auto built = ReadAll(dir.File("t.mdx"));
+  // Read through the open index (Windows lets nobody else read a file opened for exclusive use).
+  const auto built = ReadAll(CurrentIndex(engine)->file->handle);
   ASSERT_EQ(built.size(), 2048u + 1024 + 1024);
   // One empty leaf (page 4) and the tag header (page 6).
   EXPECT_EQ(platform::LoadLE32(&built[2048]), 0u);

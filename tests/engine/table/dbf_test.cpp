@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
 #include <cerrno>
 #include <cstring>
 #include <functional>
@@ -10,7 +9,8 @@
 
 #include "dbf_fixture.h"
 #include "engine/table/engine.h"
-#include "platform/syscalls.h"
+#include "platform/paths.h"
+#include "support/faults.h"
 #include "support/holders.h"
 #include "support/temp_dir.h"
 
@@ -175,7 +175,7 @@ TEST_F(DbfTest, DamagedFilesFailWithTheirCodeAndDetailAndStayUntouched) {
 }
 
 TEST_F(DbfTest, MissingFilesAndFoldersAndDirectories) {
-  ASSERT_EQ(::mkdir(dir.File("carpeta.dbf").c_str(), 0755), 0);
+  ASSERT_EQ(platform::MakeDirectory(dir.File("carpeta.dbf")), platform::kOk);
   const struct {
     std::string path;
     uint16_t code;
@@ -571,23 +571,15 @@ TEST_F(DbfTest, FailedWritesReportAndChangeNothing) {
   ASSERT_TRUE(GetDbfRecord(engine, dbf, 1));
   const auto before = dbf.record;
   {
-    platform::ScopedSyscall<ssize_t (*)(int, const void*, size_t, off_t)> full(
-        &platform::Syscalls::pwrite, [](int, const void*, size_t, off_t) -> ssize_t {
-          errno = ENOSPC;
-          return -1;
-        });
+    ::rotu::testing::FailingWrites full;
+    const std::string disk_full = ErrorText(::rotu::testing::kDiskFullCode);
     EXPECT_FALSE(PutDbfRecord(engine, dbf, 2));
     EXPECT_EQ(engine.LastErrorText(),
-              "Error # 101 (Disk write error (probable cause: Disk Full).)"
-              "\r\nFile:  " +
-                  path + " [Replace/Append/PutDbfRecord]");
+              disk_full + "\r\nFile:  " + path + " [Replace/Append/PutDbfRecord]");
     EXPECT_EQ(dbf.record_count, 1);
     EXPECT_EQ(dbf.record, before);
     EXPECT_FALSE(WriteDeleteFlag(engine, dbf, 1));
-    EXPECT_EQ(engine.LastErrorText(),
-              "Error # 101 (Disk write error (probable cause: Disk Full).)"
-              "\r\nFile:  " +
-                  path + " [DeleteRec/RecallRec]");
+    EXPECT_EQ(engine.LastErrorText(), disk_full + "\r\nFile:  " + path + " [DeleteRec/RecallRec]");
   }
   EXPECT_EQ(dbf.update_state, UpdateState::kUnchanged);
   ASSERT_TRUE(CloseDbf(engine, dbf));
@@ -657,8 +649,8 @@ TEST_P(DbfSharingTest, TableHeldDenyAllElsewhereDoesNotOpenAndIsNotRecreated) {
   EXPECT_FALSE(CreateDBF(engine, created, path, {{"X", 'C', 1, 0}}));
   EXPECT_EQ(engine.LastErrorText(),
             "Error # 32 (File sharing violation)\r\nError writing " + path + ". [CreateDbf]");
-  EXPECT_EQ(ReadAll(path), bytes);
   other->Close();
+  EXPECT_EQ(ReadAll(path), bytes);
   EXPECT_TRUE(Open(path, dbf)) << error;
 }
 

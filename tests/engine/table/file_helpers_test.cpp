@@ -1,13 +1,13 @@
 #include "engine/table/file_helpers.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 
 #include "engine/table/engine.h"
 #include "platform/file.h"
+#include "platform/paths.h"
 #include "platform/tempfile.h"
 #include "support/holders.h"
 #include "support/temp_dir.h"
@@ -39,7 +39,7 @@ TEST_F(FileHelpersTest, UniqueFilenameCreatesNewEmptyFiles) {
   ASSERT_NE(a, "");
   EXPECT_NE(a, b);
   for (const std::string& name : {a, b}) {
-    EXPECT_EQ(name.rfind(dir.path() + "/TZP", 0), 0u) << name;
+    EXPECT_EQ(name.rfind(dir.File("TZP"), 0), 0u) << name;
     EXPECT_TRUE(Exists(name));
     EXPECT_EQ(std::filesystem::file_size(name), 0u);
   }
@@ -50,7 +50,7 @@ TEST_F(FileHelpersTest, UniqueFilenameCreatesNewEmptyFiles) {
 TEST_F(FileHelpersTest, UniqueFilenameUsesTheTemporaryFolder) {
   const std::string name = UniqueFilename(engine);
   ASSERT_NE(name, "");
-  EXPECT_EQ(name.rfind(platform::TempDirectory() + "/TZP", 0), 0u) << name;
+  EXPECT_EQ(name.rfind(platform::JoinPath(platform::TempDirectory(), "TZP"), 0), 0u) << name;
   EXPECT_EQ(EraseFile(engine, name), 0u);
 }
 
@@ -151,11 +151,11 @@ TEST_P(EraseHeldFileTest, HeldFilesStay) {
     EXPECT_EQ(engine.LastErrorText(),
               "Error # 5 (File access denied)\r\nCould not erase 1 files like " + pattern);
     EXPECT_TRUE(Exists(held));
-    EXPECT_EQ(::rotu::testing::ReadAll(held), std::vector<uint8_t>{'x'});
     EXPECT_FALSE(Exists(dir.File("free1.tmp")));
     EXPECT_FALSE(Exists(dir.File("free2.tmp")));
 
     other->Close();
+    EXPECT_EQ(::rotu::testing::ReadAll(held), std::vector<uint8_t>{'x'});
     EXPECT_EQ(EraseFile(engine, held), 0u);
   }
 }

@@ -1,13 +1,10 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-
-#include <cerrno>
 
 #include "dbf_fixture.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
-#include "platform/syscalls.h"
 #include "station.h"
+#include "support/faults.h"
 #include "support/temp_dir.h"
 
 namespace rotu::engine {
@@ -185,18 +182,14 @@ TEST_F(LocksTest, LockStateRules) {
 
 TEST_F(LocksTest, ExclusiveAreasTakeNoOperatingSystemLocks) {
   ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
-  platform::ScopedSyscall<int (*)(int, int, struct flock*)> no_locks(
-      &platform::Syscalls::fcntl_lock, [](int, int, struct flock*) {
-        ADD_FAILURE() << "an exclusive area asked the system for a lock";
-        errno = EINVAL;
-        return -1;
-      });
+  ::rotu::testing::LockAttempts attempts;
   GO(engine, 3);
   EXPECT_TRUE(RLock(engine));
   EXPECT_TRUE(IsLocked(engine, 3));
   Unlock(engine);
   EXPECT_TRUE(ALock(engine));
   Unlock(engine);
+  EXPECT_EQ(attempts.count(), 0) << "an exclusive area asked the system for a lock";
 }
 
 TEST_F(LocksTest, RecordLockLimitAndRetries) {
@@ -217,18 +210,12 @@ TEST_F(LocksTest, RecordLockLimitAndRetries) {
   ASSERT_EQ(other.Do("use " + path), "ok");
   ASSERT_EQ(other.Do("go 3"), "ok");
   ASSERT_EQ(other.Do("rlock"), "ok");
-  static int attempts = 0;
-  attempts = 0;
-  platform::ScopedSyscall<int (*)(int, int, struct flock*)> count(
-      &platform::Syscalls::fcntl_lock, [](int fd, int cmd, struct flock* lock) {
-        if (lock->l_start < (off_t{1} << 40) && lock->l_type == F_WRLCK) ++attempts;
-        return platform::RealSyscalls().fcntl_lock(fd, cmd, lock);
-      });
+  ::rotu::testing::LockAttempts attempts;
   engine.settings.lock_retry_count = 2;
   int permissions = 0;
   engine.settings.lock_retry_permission = [&] { return ++permissions < 2; };
   EXPECT_FALSE(RLock(engine));
-  EXPECT_EQ(attempts, 6);  // 1 + 2 retries, granted once more, then refused
+  EXPECT_EQ(attempts.count(), 6);  // 1 + 2 retries, granted once more, then refused
   EXPECT_EQ(permissions, 2);
 }
 

@@ -2,16 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <functional>
 
 #include "dbf_fixture.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/coding.h"
-#include "platform/syscalls.h"
+#include "support/faults.h"
 #include "support/holders.h"
 #include "support/temp_dir.h"
 
@@ -79,7 +76,13 @@ class MemoTest : public ::testing::Test {
 
   int NotasField() { return FieldNo(engine, "NOTAS"); }
   WorkArea& Area() { return *CurrentWorkArea(engine); }
-  std::vector<uint8_t> Memo() const { return ReadAll(memo_path); }
+  // The memo file's bytes, read through the area's own handle while the table is open (Windows
+  // lets nobody else read a file opened for exclusive use).
+  std::vector<uint8_t> Memo() {
+    WorkArea* area = CurrentWorkArea(engine);
+    if (area == nullptr || !area->memo || !area->memo->handle.IsOpen()) return ReadAll(memo_path);
+    return ReadAll(area->memo->handle);
+  }
 
   Engine engine;
   TempDir dir;
@@ -408,29 +411,17 @@ TEST_F(MemoTest, NoTableOrNoMemoFile) {
   EXPECT_EQ(GetMemoType(engine), kFoxProMemo);  // no table in use: the setting
 }
 
-// close fails with an input/output error (the descriptor is released all the same).
-int FailingClose(int fd) {
-  platform::RealSyscalls().close(fd);
-  errno = EIO;
-  return -1;
-}
-
 TEST_F(MemoTest, CreatingOpeningAndClosingFailures) {
   const std::string missing_folder = dir.File("nada/x.dbt");
   EXPECT_FALSE(CreateMemofile(engine, missing_folder, kDbaseIVMemo, 512, "Zap()"));
   EXPECT_EQ(engine.LastErrorText(),
             "Error # 3 (Path not found)\r\nCannot create memo file " + missing_folder + " [Zap()]");
   {
-    platform::ScopedSyscall<ssize_t (*)(int, const void*, size_t, off_t)> full(
-        &platform::Syscalls::pwrite, [](int, const void*, size_t, off_t) -> ssize_t {
-          errno = ENOSPC;
-          return -1;
-        });
+    ::rotu::testing::FailingWrites full;
     EXPECT_FALSE(CreateMemofile(engine, dir.File("lleno"), kFoxProMemo, 512, "CreateDbf()"));
   }
-  EXPECT_EQ(engine.LastErrorText(),
-            "Error # 101 (Disk write error (probable cause: Disk Full).)\r\n" +
-                dir.File("lleno.FPT") + " [CreateDbf()]");
+  EXPECT_EQ(engine.LastErrorText(), ErrorText(::rotu::testing::kDiskFullCode) + "\r\n" +
+                                        dir.File("lleno.FPT") + " [CreateDbf()]");
 
   Create(kDbaseIVMemo);
   ASSERT_TRUE(CloseMemofile(engine));
@@ -443,7 +434,7 @@ TEST_F(MemoTest, CreatingOpeningAndClosingFailures) {
 
   Create(kDbaseIVMemo);
   {
-    platform::ScopedSyscall<int (*)(int)> failing(&platform::Syscalls::close, &FailingClose);
+    ::rotu::testing::FailingCloses failing;
     EXPECT_FALSE(CloseMemofile(engine));
   }
   const std::string error = engine.LastErrorText();
@@ -452,46 +443,19 @@ TEST_F(MemoTest, CreatingOpeningAndClosingFailures) {
 }
 
 TEST_F(MemoTest, AShortHeaderIsNeverOverwritten) {
-  // A memo file that has lost its header: a new memo at block 0 would overwrite what is left.
+  // A memo file that another station has cut short: a new memo at block 0 would overwrite what
+  // is left.
   for (const uint8_t type : {kDbaseIVMemo, kFoxProMemo, kDbaseIIIMemo}) {
     SCOPED_TRACE(static_cast<int>(type));
-    Create(type);
+    Create(type, /*shared=*/true);
     WriteAll(memo_path, std::vector<uint8_t>(10, 1));
     EXPECT_EQ(Write("x"), 0);
     EXPECT_EQ(engine.LastErrorText(),
               "Error # 30 (Device read fault)\r\n" + memo_path + " [CreateBlobDescriptor]");
-    EXPECT_EQ(ReadAll(memo_path), std::vector<uint8_t>(10, 1));
+    EXPECT_EQ(Memo(), std::vector<uint8_t>(10, 1));
     EXPECT_FALSE(Area().memo->lock_held);
     USE(engine, "");
   }
-}
-
-// The n-th pwrite from now fails with a full disk; the others go through.
-int g_fail_write_at = 0;
-ssize_t FailingPwrite(int fd, const void* buf, size_t count, off_t offset) {
-  if (--g_fail_write_at == 0) {
-    errno = ENOSPC;
-    return -1;
-  }
-  return platform::RealSyscalls().pwrite(fd, buf, count, offset);
-}
-
-int g_fail_read_at = 0;
-ssize_t FailingPread(int fd, void* buf, size_t count, off_t offset) {
-  if (--g_fail_read_at == 0) {
-    errno = EIO;
-    return -1;
-  }
-  return platform::RealSyscalls().pread(fd, buf, count, offset);
-}
-
-// Locks work; unlocking fails.
-int FailingUnlock(int fd, int cmd, struct flock* lock) {
-  if (lock->l_type == F_UNLCK) {
-    errno = EIO;
-    return -1;
-  }
-  return platform::RealSyscalls().fcntl_lock(fd, cmd, lock);
 }
 
 TEST_F(MemoTest, ReadErrorsAndAnUnlockThatFails) {
@@ -499,9 +463,7 @@ TEST_F(MemoTest, ReadErrorsAndAnUnlockThatFails) {
   const int32_t block = Write("texto");
   ASSERT_EQ(block, 1);
   {
-    g_fail_read_at = 2;  // the block header reads, the text does not
-    platform::ScopedSyscall<ssize_t (*)(int, void*, size_t, off_t)> failing(
-        &platform::Syscalls::pread, &FailingPread);
+    ::rotu::testing::FailingReads failing(2);  // the block header reads, the text does not
     std::string text;
     EXPECT_FALSE(ReadMemo(engine, block, kTextBinary, &text));
   }
@@ -511,8 +473,7 @@ TEST_F(MemoTest, ReadErrorsAndAnUnlockThatFails) {
   EXPECT_FALSE(Area().memo->blob.open);
 
   {
-    platform::ScopedSyscall<int (*)(int, int, struct flock*)> failing(
-        &platform::Syscalls::fcntl_lock, &FailingUnlock);
+    ::rotu::testing::FailingUnlocks failing;
     EXPECT_EQ(Write("otro"), 0);
   }
   EXPECT_EQ(engine.LastErrorText(), "Error # 1018 (Cannot unlock memo file)\r\n" + memo_path);
@@ -554,7 +515,7 @@ TEST_P(MemoLockTest, EveryFailedWriteReleasesTheLockAndLeavesAUsableHeader) {
     std::string error;  // "@" stands for the memo file's path
     uint32_t next_free;
   };
-  const std::string disk_full = "Error # 101 (Disk write error (probable cause: Disk Full).)\r\n";
+  const std::string disk_full = ErrorText(::rotu::testing::kDiskFullCode) + "\r\n";
   const std::string write_fault = "Error # 29 (Device write fault)\r\n";
   const Case cases[] = {
       {1, disk_full + "@ [LockMemoPadAndSeekEOF]", 1},
@@ -567,9 +528,7 @@ TEST_P(MemoLockTest, EveryFailedWriteReleasesTheLockAndLeavesAUsableHeader) {
     SCOPED_TRACE(c.failing_write);
     Create(kDbaseIVMemo, /*shared=*/true);
     {
-      g_fail_write_at = c.failing_write;
-      platform::ScopedSyscall<ssize_t (*)(int, const void*, size_t, off_t)> full(
-          &platform::Syscalls::pwrite, &FailingPwrite);
+      ::rotu::testing::FailingWrites full(c.failing_write);
       EXPECT_EQ(Write("texto"), 0);
     }
     std::string want = c.error;

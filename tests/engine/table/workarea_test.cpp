@@ -229,7 +229,7 @@ TEST_F(WorkAreaTest, DecodeAndEncodeNumbersTextAndLogicals) {
   a.typed.SetLogical(5, false);
   a.typed.SetDouble(6, 1e12);
   ASSERT_TRUE(Replace(engine));  // exclusive: no lock needed
-  const auto bytes = ReadAll(path);
+  const auto bytes = ReadAll(a.dbf.handle);
   const size_t rec2 = 32 + 6 * 32 + 1 + 42;
   EXPECT_EQ(std::string(bytes.begin() + rec2, bytes.begin() + rec2 + 42),
             "           -7*****  1234.57\xA5"
@@ -351,8 +351,8 @@ TEST_F(WorkAreaTest, ZapRecreatesTheMemoFile) {
   ASSERT_NE(Area().memo, nullptr);
   EXPECT_EQ(Area().memo->block_size, 512);
   ASSERT_TRUE(Zap(engine));
-  EXPECT_EQ(ReadAll(dir.File("m.dbt")).size(), 24u);
-  EXPECT_NE(Area().memo, nullptr);
+  ASSERT_NE(Area().memo, nullptr);
+  EXPECT_EQ(ReadAll(Area().memo->handle).size(), 24u);
 }
 
 TEST_F(WorkAreaTest, MissingMemoFileClosesTheArea) {
