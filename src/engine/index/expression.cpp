@@ -27,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/index/engine_state.h"
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
@@ -149,17 +150,8 @@ struct Slot {
 };
 
 // The module's state for one engine.
-struct ExpressionState {
-  uint16_t memo_buffer_size = kDefaultMemoBufferSize;
-  // ANSI case mapping of `case_page` (built when first needed).
-  int case_page = -1;
-  std::array<uint8_t, 256> upper{};
-  std::array<uint8_t, 256> lower{};
-};
-
 ExpressionState& State(Engine& engine) {
-  if (!engine.expression_state) engine.expression_state = std::make_shared<ExpressionState>();
-  return *static_cast<ExpressionState*>(engine.expression_state.get());
+  return IndexState(engine).expression;
 }
 
 }  // namespace

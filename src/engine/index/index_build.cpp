@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/index/engine_state.h"
 #include "engine/index/index_engine.h"
 #include "engine/index/semaphore.h"
 #include "engine/table/dbf.h"
@@ -449,7 +450,7 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   const int32_t saved_record = area->dbf.current_record;
   KeyRuns runs(engine, tag);
   std::array<uint8_t, kMaxKeyLength> key_bytes{};
-  const IndexSettings& settings = engine.State<IndexSettings>();
+  const IndexSettings& settings = IndexState(engine).index;
   RefreshRecCount(*area);
   const int32_t interval =
       std::max<int32_t>(1, area->dbf.record_count / std::max(1, settings.progress_steps) * 2);

@@ -764,9 +764,7 @@ bool GetMemo(Engine& engine, std::string* line) {
   }
 }
 
-void InstallMemoHooks(Engine& engine) {
-  engine.memo_hooks.assign_memo = [](Engine& e, int32_t block) { return AssignMemo(e, block); };
-  engine.memo_hooks.get_memo = [](Engine& e, std::string& line) { return GetMemo(e, &line); };
+void InstallMemoTextReader(Engine& engine) {
   // Memo-typed expressions read the memo of a field of the current record line by line.
   engine.memo_text_reader = [](Engine& e, int field, MemoLineSink sink, void* context) {
     const WorkArea* area = CurrentWorkArea(e);

@@ -155,12 +155,12 @@ TEST_P(InteropMemoTest, MemosReadAsTheWriterReadsThem) {
       EXPECT_TRUE(DestroyBlobDescriptor(engine));
     }
 
-    // Line by line through the installed memo text reader, as a memo expression reads it: the
-    // text of an OEM table arrives in the ANSI code page.
+    // Line by line through the memo text reader, as a memo expression reads it: the text of an
+    // OEM table arrives in the ANSI code page.
     engine.settings.ansi = false;
-    ASSERT_TRUE(engine.memo_hooks.assign_memo(engine, block)) << engine.LastErrorText();
+    ASSERT_TRUE(AssignMemo(engine, block)) << engine.LastErrorText();
     std::vector<std::string> lines;
-    for (std::string line; engine.memo_hooks.get_memo(engine, line);)
+    for (std::string line; GetMemo(engine, &line);)
       lines.push_back(line);
     std::vector<std::string> want_lines;
     for (const std::string& line : Lines(want)) {
