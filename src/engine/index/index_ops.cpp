@@ -21,6 +21,7 @@
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/number_text.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 
@@ -168,14 +169,8 @@ bool Set_Order_To(Engine& engine, int n) {
 
 bool SetOrderToTag(Engine& engine, const std::string& name) {
   AreaIndex& index = RequireIndex(engine, "SetOrderToTag");
-  std::string wanted = name.substr(0, std::min<size_t>(name.size(), 10));
-  while (!wanted.empty() && wanted.back() == ' ')
-    wanted.pop_back();
-  while (!wanted.empty() && wanted.front() == ' ')
-    wanted.erase(0, 1);
-  for (char& c : wanted) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string wanted =
+      platform::UpperAscii(platform::Trim(std::string_view(name).substr(0, 10), " "));
   if (wanted.empty()) {
     index.natural_order = true;
     return true;
