@@ -417,7 +417,7 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   const auto finish = [&](bool ok) {
     release();
     if (reopen && area->dbf.handle.ChangeShareMode(area->dbf.open_mode) != kOk) {
-      engine.ReportError(kErrRead, "Cannot_Reopen_Database_Sharable " + area->dbf.file_name);
+      engine.ReportError(kErrDiskRead, "Cannot_Reopen_Database_Sharable " + area->dbf.file_name);
       return false;
     }
     return ok;
@@ -586,7 +586,7 @@ bool MakeIndex(Engine& engine, const std::vector<TagDef>& tags, const std::strin
   }
   area->index_state.reset();
   if (reopened && area->dbf.handle.ChangeShareMode(area->dbf.open_mode) != kOk) {
-    engine.ReportError(kErrRead, "Cannot_Reopen_Database_Sharable MakeIndex(" + name + ")");
+    engine.ReportError(kErrDiskRead, "Cannot_Reopen_Database_Sharable MakeIndex(" + name + ")");
     return false;
   }
   if (!ok) return false;
