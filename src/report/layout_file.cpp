@@ -38,17 +38,6 @@ static_assert(std::size(kBarTypeNames) == barcode::btUPCA + 1);
 static_assert(std::size(kClassNames) == static_cast<size_t>(ControlClass::kDBBarcode) + 1);
 static_assert(std::size(kBandNames) == static_cast<size_t>(BandType::rbPageFooter) + 1);
 
-// Ranges of the numbers a layout may hold: wide enough for any real sheet, narrow enough that
-// the renderer's arithmetic stays far from overflow.
-constexpr double kMaxCoordinate = 100000;  // design pixels, about 26 metres
-constexpr double kMaxPageMm = 10000;
-constexpr int kMaxFontSize = 1000;
-constexpr int kMaxCharWidth = 10000;
-constexpr int kMaxGrid = 1000;
-constexpr int kMaxFirstLabel = 1000000;
-constexpr int kMaxLabelCount = 1000;
-constexpr size_t kMaxControlsPerBand = 10000;
-
 struct LayoutError {
   int line;
   std::string what;
@@ -88,7 +77,7 @@ void VisitFrame(V& v, F& frame) {
   v.Bool("DrawTop", frame.draw_top);
   v.Bool("DrawRight", frame.draw_right);
   v.Bool("DrawBottom", frame.draw_bottom);
-  v.Number("Width", frame.width, 0, 1000);
+  v.Number("Width", frame.width, 0, kMaxLineWidth);
   v.Color("Color", frame.color);
 }
 
@@ -135,7 +124,7 @@ void VisitControl(V& v, C& c) {
     case ControlClass::kShape:
       v.Enum("Shape", c.shape, kShapeNames);
       v.Color("PenColor", c.pen_color);
-      v.Number("PenWidth", c.pen_width, 0, 1000);
+      v.Number("PenWidth", c.pen_width, 0, kMaxLineWidth);
       v.Enum("BrushStyle", c.brush_style, kBrushNames);
       v.Color("BrushColor", c.brush_color);
       break;
@@ -176,8 +165,8 @@ void VisitControl(V& v, C& c) {
 
 template <typename V, typename P>
 void VisitPage(V& v, P& page) {
-  v.Number("Width", page.width, 1, kMaxPageMm);
-  v.Number("Height", page.height, 1, kMaxPageMm);
+  v.Number("Width", page.width, kMinPageMm, kMaxPageMm);
+  v.Number("Height", page.height, kMinPageMm, kMaxPageMm);
   v.Number("LeftMargin", page.left_margin, 0, kMaxPageMm);
   v.Number("TopMargin", page.top_margin, 0, kMaxPageMm);
   v.Number("RightMargin", page.right_margin, 0, kMaxPageMm);
@@ -187,8 +176,8 @@ void VisitPage(V& v, P& page) {
 template <typename V, typename L>
 void VisitLabels(V& v, L& labels) {
   v.Bool("Enabled", labels.enabled);
-  v.Number("LabelWidth", labels.label_width, 0.1, kMaxPageMm);
-  v.Number("LabelHeight", labels.label_height, 0.1, kMaxPageMm);
+  v.Number("LabelWidth", labels.label_width, kMinLabelMm, kMaxPageMm);
+  v.Number("LabelHeight", labels.label_height, kMinLabelMm, kMaxPageMm);
   v.Integer("Columns", labels.columns, 1, kMaxGrid);
   v.Integer("Rows", labels.rows, 1, kMaxGrid);
   v.Number("ColumnGap", labels.column_gap, 0, kMaxPageMm);

@@ -23,6 +23,7 @@
 // its default; an unknown property, a value of the wrong type or out of range, and anything that
 // is not a layout of ours is refused with a message naming the file and the line.
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,6 +33,21 @@
 namespace rotu::report {
 
 inline constexpr const char* kLayoutFormatTag = "ROTULAN layout";
+
+// Ranges of the numbers a layout may hold, which the reader enforces and the designer keeps its
+// edits within: wide enough for any real sheet, narrow enough that the renderer's arithmetic
+// stays far from overflow.
+inline constexpr double kMaxCoordinate = 100000;  // design pixels, about 26 metres
+inline constexpr double kMaxLineWidth = 1000;     // design pixels (frames and shape pens)
+inline constexpr double kMinPageMm = 1;
+inline constexpr double kMaxPageMm = 10000;
+inline constexpr double kMinLabelMm = 0.1;
+inline constexpr int kMaxFontSize = 1000;
+inline constexpr int kMaxCharWidth = 10000;
+inline constexpr int kMaxGrid = 1000;  // label columns and rows
+inline constexpr int kMaxFirstLabel = 1000000;
+inline constexpr int kMaxLabelCount = 1000;
+inline constexpr size_t kMaxControlsPerBand = 10000;
 
 // Class names as stored.
 const char* ControlClassName(ControlClass cls);

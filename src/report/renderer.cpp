@@ -1,22 +1,17 @@
 #include "report/renderer.h"
 
-#include <QColor>
 #include <QFont>
-#include <QImage>
 #include <QPainter>
-#include <QPen>
 #include <QRectF>
-#include <QString>
 
 #include <algorithm>
 #include <ctime>
-#include <list>
 #include <memory>
 #include <utility>
 #include <vector>
 
-#include "platform/paths.h"
 #include "report/barcode_control.h"
+#include "report/control_painter.h"
 #include "report/fonts.h"
 #include "report/layout_file.h"
 
@@ -27,71 +22,9 @@ struct RenderFailure {
   std::string what;
 };
 
-QColor ToQColor(TColor color) {
-  return QColor(barcode::Red(color), barcode::Green(color), barcode::Blue(color));
-}
-
-QString ToQString(const std::string& utf8) {
-  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
-
-QFont ToQFont(const FontStyle& style) {
-  QFont font(ToQString(style.name));
-  font.setPointSizeF(style.size);
-  font.setBold(style.bold);
-  font.setItalic(style.italic);
-  font.setUnderline(style.underline);
-  // Outlines at their design widths on every device, so text measures the same in a PDF, a
-  // page image and on paper.
-  font.setHintingPreference(QFont::PreferNoHinting);
-  return font;
-}
-
-int AlignmentFlags(Alignment alignment) {
-  switch (alignment) {
-    case Alignment::taRightJustify:
-      return Qt::AlignRight;
-    case Alignment::taCenter:
-      return Qt::AlignHCenter;
-    case Alignment::taLeftJustify:
-      break;
-  }
-  return Qt::AlignLeft;
-}
-
 std::string ControlLabel(const Control& control) {
   return control.name.empty() ? std::string(ControlClassName(control.cls)) : control.name;
 }
-
-// Pictures named by layouts and fields, loaded once while they are in use: a label sheet
-// usually repeats a handful of them. Missing and unreadable files are remembered too. The most
-// recently used pictures are kept up to a memory budget, so that a long run over photographs
-// stays within it.
-class PictureCache {
- public:
-  const QImage& Get(const std::string& path) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
-      if (it->first == path) {
-        entries_.splice(entries_.begin(), entries_, it);
-        return entries_.front().second;
-      }
-    }
-    QImage image;
-    image.load(ToQString(path));
-    bytes_ += image.sizeInBytes();
-    entries_.emplace_front(path, std::move(image));
-    while (entries_.size() > 1 && bytes_ > kBudget) {
-      bytes_ -= entries_.back().second.sizeInBytes();
-      entries_.pop_back();
-    }
-    return entries_.front().second;
-  }
-
- private:
-  static constexpr qsizetype kBudget = qsizetype{64} << 20;
-  std::list<std::pair<std::string, QImage>> entries_;
-  qsizetype bytes_ = 0;
-};
 
 // Where a page begins: the record of the report's table it starts on and what was printed
 // before it. A page is painted again from its start alone.
@@ -192,7 +125,7 @@ class PageWalker {
     for (const Control& control : band.controls) {
       PreparedControl c;
       c.control = &control;
-      c.font = ToQFont(control.font);
+      c.font = ReportFont(control.font);
       switch (control.cls) {
         case ControlClass::kDBText:
         case ControlClass::kDBImage:
@@ -439,10 +372,6 @@ class PageWalker {
 
   // --- Painting -------------------------------------------------------------------------------
 
-  QRectF DeviceRect(double x, double y, double width, double height) const {
-    return QRectF(x * scale_, y * scale_, width * scale_, height * scale_);
-  }
-
   void PaintBand(const PreparedBand& band, double x, double y) {
     for (const PreparedControl& c : band.controls)
       PaintControl(c, x, y);
@@ -498,60 +427,7 @@ class PageWalker {
     }
   }
 
-  void PaintText(const PreparedControl& c, const QRectF& rect) {
-    const Control& control = *c.control;
-    const std::string text = TextOf(c);
-    if (!control.transparent) painter_->fillRect(rect, ToQColor(control.color));
-    if (text.empty()) return;
-    painter_->setFont(c.font);
-    painter_->setPen(ToQColor(control.font.color));
-    const int flags = AlignmentFlags(control.alignment) | Qt::AlignTop |
-                      (control.word_wrap ? Qt::TextWordWrap : 0);
-    painter_->drawText(rect, flags, ToQString(text));
-  }
-
-  void PaintShape(const Control& control, const QRectF& rect) {
-    QPen pen(ToQColor(control.pen_color));
-    pen.setWidthF(control.pen_width * scale_);
-    pen.setCapStyle(Qt::FlatCap);
-    if (control.pen_width <= 0) pen.setStyle(Qt::NoPen);
-    painter_->setPen(pen);
-    painter_->setBrush(control.brush_style == BrushStyle::bsSolid
-                           ? QBrush(ToQColor(control.brush_color))
-                           : QBrush(Qt::NoBrush));
-    // The pen is drawn inside the rectangle.
-    const double inset = control.pen_width > 0 ? control.pen_width * scale_ / 2 : 0;
-    const QRectF inner = rect.adjusted(inset, inset, -inset, -inset);
-    switch (control.shape) {
-      case ShapeType::qrsRectangle:
-        painter_->drawRect(inner);
-        break;
-      case ShapeType::qrsCircle:
-        painter_->drawEllipse(inner);
-        break;
-      case ShapeType::qrsHorLine:
-        painter_->drawLine(QPointF(rect.left(), rect.center().y()),
-                           QPointF(rect.right(), rect.center().y()));
-        break;
-      case ShapeType::qrsVertLine:
-        painter_->drawLine(QPointF(rect.center().x(), rect.top()),
-                           QPointF(rect.center().x(), rect.bottom()));
-        break;
-    }
-    painter_->setBrush(Qt::NoBrush);
-  }
-
-  std::string PicturePath(std::string name) const {
-    // Names stored by the Windows stations use backslashes.
-    std::replace(name.begin(), name.end(), '\\', '/');
-    while (!name.empty() && name.back() == ' ')
-      name.pop_back();
-    if (name.empty()) return "";
-    if (name.front() != '/') name = platform::JoinPath(options_.data_folder, name);
-    return platform::ResolveExistingPath(name);
-  }
-
-  void PaintPicture(const PreparedControl& c, const QRectF& rect) {
+  void PaintPicture(ControlPainter& paint, const PreparedControl& c, const QRectF& rect) {
     const Control& control = *c.control;
     std::string name;
     if (control.cls == ControlClass::kImage) {
@@ -559,48 +435,28 @@ class PageWalker {
     } else if (c.source != nullptr && !c.source->Eof()) {
       name = DisplayText(c.source->Value(c.field), "", options_.format);
     }
-    const std::string path = PicturePath(name);
+    const std::string path = PicturePath(name, options_.data_folder);
     if (path.empty()) return;
-    const QImage& image = pictures_.Get(path);
-    if (image.isNull() || rect.isEmpty()) return;
-    QRectF target = rect;
-    if (!control.stretch) {
-      const double s = std::min(rect.width() / image.width(), rect.height() / image.height());
-      target.setSize(QSizeF(image.width() * s, image.height() * s));
-      if (control.center) target.moveCenter(rect.center());
-    }
-    painter_->drawImage(target, image);
-  }
-
-  void PaintFrame(const Control& control, const QRectF& rect) {
-    const Frame& frame = control.frame;
-    if (!(frame.draw_left || frame.draw_top || frame.draw_right || frame.draw_bottom)) return;
-    QPen pen(ToQColor(frame.color));
-    pen.setWidthF(std::max(frame.width, 0.0) * scale_);
-    pen.setCapStyle(Qt::SquareCap);
-    painter_->setPen(pen);
-    if (frame.draw_left) painter_->drawLine(rect.topLeft(), rect.bottomLeft());
-    if (frame.draw_top) painter_->drawLine(rect.topLeft(), rect.topRight());
-    if (frame.draw_right) painter_->drawLine(rect.topRight(), rect.bottomRight());
-    if (frame.draw_bottom) painter_->drawLine(rect.bottomLeft(), rect.bottomRight());
+    paint.Picture(control, pictures_.Get(path), rect);
   }
 
   void PaintControl(const PreparedControl& c, double x, double y) {
     const Control& control = *c.control;
-    QRectF rect = DeviceRect(x + control.left, y + control.top, control.width, control.height);
+    ControlPainter paint(*painter_, scale_);
+    QRectF rect = paint.Rect(control, x, y);
     switch (control.cls) {
       case ControlClass::kLabel:
       case ControlClass::kDBText:
       case ControlClass::kExpr:
       case ControlClass::kSysData:
-        PaintText(c, rect);
+        paint.Text(control, c.font, TextOf(c), rect);
         break;
       case ControlClass::kShape:
-        PaintShape(control, rect);
+        paint.Shape(control, rect);
         break;
       case ControlClass::kImage:
       case ControlClass::kDBImage:
-        PaintPicture(c, rect);
+        PaintPicture(paint, c, rect);
         break;
       case ControlClass::kBarcode:
       case ControlClass::kDBBarcode:
@@ -609,7 +465,7 @@ class PageWalker {
         rect.setWidth(c.barcode->Width() * scale_);
         break;
     }
-    PaintFrame(control, rect);
+    paint.Frame(control, rect);
   }
 
   const Layout& layout_;

@@ -5,12 +5,14 @@
 
 #include "engine/dataset/tzdbf.h"
 #include "engine/table/engine.h"
+#include "engine/table/errors.h"
 #include "platform/paths.h"
 #include "platform/text.h"
 #include "selection/label_copy.h"
 #include "selection/scanner_file.h"
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
+#include "shell/reporting_off.h"
 #include "shell/user_messages.h"
 #include "shell/xbase_text.h"
 
@@ -36,13 +38,50 @@ constexpr ModeLayout kLayouts[] = {
   throw std::runtime_error(text);
 }
 
+// The article keys a search can show: field, caption, tag, type.
+struct SearchKey {
+  const char* field;
+  const char* caption;
+  const char* tag;
+  const char* type;
+};
+constexpr SearchKey kCode = {"Codigo", "Código", "Datos_a1", "N"};
+constexpr SearchKey kDescription = {"Descripcio", "Descripción", "Datos_a2", "C"};
+constexpr SearchKey kFamily = {"Familia", "Familia", "Datos_a3", "N"};
+constexpr SearchKey kReference = {"Referencia", "Referencia", "Datos_a4", "C"};
+// Per range mode, the columns left to right: the mode's key first.
+constexpr SearchKey kSearchOrder[4][4] = {
+    {kCode, kDescription, kReference, kFamily},
+    {kDescription, kCode, kReference, kFamily},
+    {kFamily, kDescription, kReference, kCode},
+    {kReference, kDescription, kCode, kFamily},
+};
+
 }  // namespace
 
 int ArticleEditMaxLength(int mode) {
   return mode >= kByCode && mode <= kByReference ? kLayouts[mode].max_length : 0;
 }
 
-ArticleSelection::ArticleSelection(shell::MainWindow& main) : main_(main) {}
+shell::SearchColumns ArticleSearchColumns(int mode) {
+  shell::SearchColumns columns;
+  if (mode < kByCode || mode > kByReference) return columns;
+  for (const SearchKey& key : kSearchOrder[mode]) {
+    columns.Campos.emplace_back(key.field);
+    columns.Columnas.emplace_back(key.caption);
+    columns.LongCol.emplace_back();
+    columns.Tipos.emplace_back(key.type);
+    columns.Indices.emplace_back(key.tag);
+  }
+  return columns;
+}
+
+ArticleSelection::ArticleSelection(shell::MainWindow& main) : FBusca1(main.engine()), main_(main) {
+  FBusca1.Tabla = "DATOS_A.DBF";
+  FBusca1.Indice = "DATOS_A.MDX";
+  FBusca1.Titulo = "Busqueda en el Fichero de Articulos";
+  FBusca1.columns.LongCol.assign(4, "");
+}
 
 TTzDbf& ArticleSelection::articulos() const {
   return main_.tables().Get(shell::kArticles);
@@ -63,6 +102,7 @@ bool ArticleSelection::FormCreate() {
     shell::Inform(main_.engine(), kArticlesOpenError);
     return false;
   }
+  FBusca1.Path = main_.carpeta_datos;
   edit1.clear();
   edit2.clear();
   pn_seleccionados_.clear();
@@ -95,6 +135,41 @@ void ArticleSelection::seleccionClick(int mode) {
   edit2.clear();
   edit_max_length = layout.max_length;
   edit_width = layout.width;
+}
+
+// --- The search buttons --------------------------------------------------------------------------
+
+bool ArticleSelection::SearchBound(std::string* edit) {
+  if (seleccion_ < kByCode || seleccion_ > kByReference) return false;
+  engine::Engine& engine = main_.engine();
+  TTzDbf& arts = articulos();
+  if (!arts.Active() || arts.IsEmpty()) {
+    shell::Inform(engine, shell::TwoLines(kEmptyArticlesTitle, kNothingToSearch));
+    return false;
+  }
+  // The lists are written afresh for the mode; the widths stay as stored.
+  const shell::SearchColumns columns = ArticleSearchColumns(seleccion_);
+  FBusca1.columns.Campos = columns.Campos;
+  FBusca1.columns.Columnas = columns.Columnas;
+  FBusca1.columns.Indices = columns.Indices;
+  FBusca1.columns.Tipos = columns.Tipos;
+  FBusca1.Retorno.clear();
+  FBusca1.Ejecutar();
+  if (FBusca1.Registro.empty()) return false;
+  int recno = 0;
+  if (!shell::StrToInt(FBusca1.Registro.front(), &recno)) return false;
+  const shell::ReportingOff quiet(engine);
+  try {
+    if (!arts.Go(recno)) RaiseEngineError(engine, "Go");
+    const SearchKey& key = kSearchOrder[seleccion_][0];
+    const dataset::TField& field = arts.FieldByName(key.field);
+    *edit = key.type[0] == 'N' ? std::to_string(field.AsInteger())
+                               : shell::FromAnsi(engine, field.AsString());
+  } catch (const std::exception& error) {
+    shell::InformError(engine, error.what());
+    return false;
+  }
+  return true;
 }
 
 // --- The hand-picked list ------------------------------------------------------------------------
@@ -132,25 +207,32 @@ void ArticleSelection::pn_seleccionadosClick(size_t index) {
 }
 
 void ArticleSelection::b_codigoChange(const std::string& text) {
+  search_found_ = false;
   TTzDbf& refs = referencias();
   refs.SetOrderToTag("Datos_4");
   refs.First();
-  if (!platform::Trim(text).empty()) {
-    refs.Locate("Codigo", dataset::FieldValue::Text(shell::ToAnsi(main_.engine(), text)));
-  }
+  search_found_ =
+      platform::Trim(text).empty() ||
+      refs.Locate("Codigo", dataset::FieldValue::Text(shell::ToAnsi(main_.engine(), text)));
 }
 
 void ArticleSelection::b_referenciaChange(const std::string& text) {
+  search_found_ = false;
   TTzDbf& refs = referencias();
   refs.SetOrderToTag("Datos_2");
   refs.First();
-  if (!platform::Trim(text).empty()) refs.Find(shell::ToAnsi(main_.engine(), text));
+  search_found_ = platform::Trim(text).empty() || refs.Find(shell::ToAnsi(main_.engine(), text));
 }
 
 bool ArticleSelection::AddCurrentReference() {
   TTzDbf& refs = referencias();
   if (!refs.Active() || refs.IsEmpty()) return false;
   return AddCode(shell::FromAnsi(main_.engine(), refs.FieldByName("CODIGO").AsString()));
+}
+
+bool ArticleSelection::AddFoundReference() {
+  // A code or reference nobody has would otherwise add the article of the grid's first row.
+  return search_found_ && AddCurrentReference();
 }
 
 // --- The scanner collector -----------------------------------------------------------------------
@@ -242,29 +324,55 @@ bool ArticleSelection::FillWorkTable(int cantidad_value) {
   TTzDbf& work = reportes();
   // Emptied while held exclusively (another station filling it at the same moment makes the
   // exclusive open fail); shared again whatever happens.
-  work.SetExclusive(true);
-  try {
-    work.Open();
-    if (!work.Zap()) RaiseEngineError(main_.engine(), "Zap");
+  if (work.Active()) {
+    // Still open from an earlier acceptance: emptied in place. Another station using it
+    // refuses that, and the table stays open with its labels (closing it to open it for
+    // exclusive use would lose them: its next opening re-creates it).
+    if (!work.Zap()) {
+      std::string text = main_.engine().LastErrorText();
+      if (text.empty()) text = engine::ErrorText(32) + "\r\n" + work.DbfFileName() + " [Zap]";
+      throw dataset::EDatasetError("Dataset error: " + text);
+    }
     work.Close();
-  } catch (...) {
-    work.Close();
+  } else {
+    work.SetExclusive(true);
+    try {
+      work.Open();
+      if (!work.Zap()) RaiseEngineError(main_.engine(), "Zap");
+      work.Close();
+    } catch (...) {
+      work.Close();
+      work.SetExclusive(false);
+      throw;
+    }
     work.SetExclusive(false);
-    throw;
   }
-  work.SetExclusive(false);
   if (seleccion_ == kByList) arts.SetOrderToTag("Datos_A1");
   work.Open();
 
+  LabelProgress done;
+  // Appends the current article's labels; false when one could not be posted.
+  const auto append = [&] {
+    const int copies = CopiesOfCurrent(cantidad_value);
+    if (!AppendLabelCopies(arts, work, copies)) return false;
+    done.labels += std::max(copies, 0);
+    return true;
+  };
+  const auto tell = [&] {
+    ++done.done;
+    if (progress) progress(done);
+  };
   if (seleccion_ == kByList) {
+    done.total = static_cast<int64_t>(pn_seleccionados_.size());
     for (const std::string& entry : pn_seleccionados_) {
       // An entry the article file lacks gets no labels and no message.
-      if (!arts.Find(shell::ToAnsi(main_.engine(), entry))) continue;
-      if (!AppendLabelCopies(arts, work, CopiesOfCurrent(cantidad_value))) return false;
+      if (arts.Find(shell::ToAnsi(main_.engine(), entry)) && !append()) return false;
+      tell();
     }
   } else {
     for (; !arts.Eof(); arts.Next()) {
-      if (!AppendLabelCopies(arts, work, CopiesOfCurrent(cantidad_value))) return false;
+      if (!append()) return false;
+      tell();
     }
   }
   arts.SetFilterTo("");

@@ -4,7 +4,9 @@
 #include <string_view>
 #include <vector>
 
+#include "selection/label_progress.h"
 #include "selection/range_filter.h"
+#include "shell/search_component.h"
 
 namespace rotu::shell {
 class MainWindow;
@@ -19,6 +21,12 @@ inline constexpr std::string_view kArticlesOpenError =
     "Se ha producido un Error al abrir la tabla de artículos.";
 inline constexpr std::string_view kScannerQuestion =
     "Procedemos a la lectura de Datos de RECOGEDOR? ";
+inline constexpr std::string_view kEmptyArticlesTitle = "Tabla de Articulos Vacia :";
+inline constexpr std::string_view kNothingToSearch = "No hay registros que buscar.";
+
+// The columns the search buttons show in a range mode (0 to 3): the mode's own key first, then
+// the other three, each with its caption, type and tag; widths left to the viewer.
+shell::SearchColumns ArticleSearchColumns(int mode);
 
 // The most characters the bound edits take in a range mode (0 to 3).
 int ArticleEditMaxLength(int mode);
@@ -65,6 +73,17 @@ class ArticleSelection {
   // a scanner import); empty when the logic moved none.
   std::string focused;
 
+  // --- The search buttons (modes 0 to 3) ------------------------------------------------------
+  // The search component, on the article file of the data folder; the program's windows make
+  // it show its viewer (ui::UseViewerWindow).
+  shell::TFBusca1 FBusca1;
+  // The search for the lower bound (SpeedButton1) and the upper bound (SpeedButton2): the
+  // chosen article's key of the current mode goes into the edit. False, with the edit as it
+  // was, when the search was cancelled or refused ("Tabla de Articulos Vacia :" for an empty
+  // article file).
+  bool SpeedButton1Click() { return SearchBound(&edit1); }
+  bool SpeedButton2Click() { return SearchBound(&edit2); }
+
   // --- The hand-picked list (mode 4) ----------------------------------------------------------
   // Article codes as text, in insertion order or, while Ordenado is checked, sorted as text (10
   // before 9). Entries may repeat (the scanner import adds one per scanned unit).
@@ -78,9 +97,16 @@ class ArticleSelection {
   // A change of the reference search edit: TB_REFERENCIAS in reference order on its first row,
   // then on the first reference that begins with the text, when there is one.
   void b_referenciaChange(const std::string& text);
-  // Enter in a search edit or a click on the grid: adds the article code of TB_REFERENCIAS's
-  // current row unless the list already holds it. False when nothing was added.
+  // Whether the last change of a search edit found its text (an empty text finds the first
+  // row). A text that finds nothing leaves the grid on its first row, which is not the article
+  // typed.
+  bool search_found() const { return search_found_; }
+  // A click on the grid: adds the article code of TB_REFERENCIAS's current row unless the list
+  // already holds it. False when nothing was added.
   bool AddCurrentReference();
+  // Enter in a search edit: adds the article found as AddCurrentReference does; nothing when
+  // the text typed found nothing. False when nothing was added.
+  bool AddFoundReference();
   // Adds a code unless the list already holds it (the code as an integer in decimal when it is
   // one). False when nothing was added.
   bool AddCode(const std::string& code);
@@ -109,11 +135,15 @@ class ArticleSelection {
   bool BitBtn7Click();
   // "&Cancelar": closes TB_REPORTES_ART (its labels are lost: the next open re-creates it).
   void BitBtn8Click();
+  // Told while "&Aceptar" fills the work table, after each article's labels (the window shows
+  // it and keeps painting).
+  LabelProgressCallback progress;
 
  private:
   dataset::TTzDbf& articulos() const;
   dataset::TTzDbf& referencias() const;
   dataset::TTzDbf& reportes() const;
+  bool SearchBound(std::string* edit);
   // The labels for the current article.
   int CopiesOfCurrent(int cantidad_value) const;
   // Empties and fills TB_REPORTES_ART; false when a label could not be posted.
@@ -123,6 +153,7 @@ class ArticleSelection {
   int seleccion_ = kByCode;
   std::vector<std::string> pn_seleccionados_;
   bool ordenado_ = false;
+  bool search_found_ = true;
 };
 
 }  // namespace rotu::selection

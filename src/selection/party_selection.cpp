@@ -1,12 +1,15 @@
 #include "selection/party_selection.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/dataset/tzdbf.h"
 #include "engine/table/engine.h"
+#include "platform/text.h"
 #include "selection/label_copy.h"
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
+#include "shell/reporting_off.h"
 #include "shell/user_messages.h"
 #include "shell/xbase_text.h"
 
@@ -22,7 +25,14 @@ const PartySettings& SettingsOf(Party party) {
       "Datos_C1",
       "Datos_C2",
       "Se ha producido un Error al abrir la tabla de Clientes.",
-      "El Cliente Inicial no puede ser mayor que el Final"};
+      "El Cliente Inicial no puede ser mayor que el Final",
+      "DATOS_C.DBF",
+      "DATOS_C.MDX",
+      "Busqueda en el Fichero de Clientes",
+      "Datos_c1",
+      "Datos_c2",
+      "Cliente",
+      "Tabla de Clientes Vacia :"};
   static const PartySettings kSuppliers = {
       "Filtrado / Selección de Proveedores",
       shell::kSuppliers,
@@ -30,12 +40,31 @@ const PartySettings& SettingsOf(Party party) {
       "Datos_p1",
       "Datos_p2",
       "Se ha producido un Error al abrir la tabla de Proveedores.",
-      "El Proveedor Inicial no puede ser mayor que el Final"};
+      "El Proveedor Inicial no puede ser mayor que el Final",
+      "DATOS_P.DBF",
+      "DATOS_P.MDX",
+      "Busqueda en el Fichero de Proveedores",
+      "Datos_p1",
+      "Datos_p2",
+      "Proveedor",
+      "Tabla de Proveedores Vacia :"};
   return party == Party::kCustomers ? kCustomers : kSuppliers;
 }
 
 PartySelection::PartySelection(shell::MainWindow& main, Party party)
-    : main_(main), settings_(SettingsOf(party)) {}
+    : FBusca1(main.engine()), main_(main), settings_(SettingsOf(party)) {
+  // As the window stores it: names first, the record's code returned for suppliers.
+  FBusca1.Tabla = settings_.search_table;
+  FBusca1.Indice = settings_.search_index;
+  FBusca1.Titulo = settings_.search_title;
+  FBusca1.Retorno = party == Party::kSuppliers ? "CODIGO" : "";
+  FBusca1.columns = {
+      {"NOMBRE", "CODIGO"},
+      {std::string(settings_.name_title), "Código"},
+      {"450", "75"},
+      {"C", "N"},
+      {std::string(settings_.search_name_tag), std::string(settings_.search_code_tag)}};
+}
 
 TTzDbf& PartySelection::source() const {
   return main_.tables().Get(settings_.source);
@@ -57,18 +86,40 @@ bool PartySelection::FormCreate() {
   edit2.clear();
   edit_max_length = 7;
   edit_width = 87;
+  FBusca1.Path = main_.carpeta_datos;
   return true;
 }
 
-void PartySelection::seleccionClick(int mode) {
-  if (mode != kPartyByCode && mode != kPartyByName) return;
+void PartySelection::ConfigureSearch(int mode) {
+  const bool by_code = mode == kPartyByCode;
+  const std::string code_tag(settings_.search_code_tag);
+  const std::string name_tag(settings_.search_name_tag);
+  const std::string name_title(settings_.name_title);
+  FBusca1.Retorno = by_code ? "CODIGO" : "NOMBRE";
+  if (by_code) {
+    FBusca1.columns = {{"CODIGO", "NOMBRE"},
+                       {"Código", name_title},
+                       {"75", "450"},
+                       {"N", "C"},
+                       {code_tag, name_tag}};
+  } else {
+    FBusca1.columns = {{"NOMBRE", "CODIGO"},
+                       {name_title, "Código"},
+                       {"450", "75"},
+                       {"C", "N"},
+                       {name_tag, code_tag}};
+  }
   try {
-    source().SetOrderToTag(
-        std::string(mode == kPartyByCode ? settings_.code_tag : settings_.name_tag));
+    source().SetOrderToTag(std::string(by_code ? settings_.code_tag : settings_.name_tag));
   } catch (const std::exception& error) {
     shell::InformError(main_.engine(), error.what());
   }
   seleccion_ = mode;
+}
+
+void PartySelection::seleccionClick(int mode) {
+  if (mode != kPartyByCode && mode != kPartyByName) return;
+  ConfigureSearch(mode);
   edit1.clear();
   edit2.clear();
   edit_max_length = mode == kPartyByCode ? 7 : 50;
@@ -103,9 +154,13 @@ bool PartySelection::BitBtn7Click() {
     from.First();
     to.SetExclusive(false);
     to.Open();
+    LabelProgress done;
     for (; !from.Eof(); from.Next()) {
       // A label that could not be posted has had its message from the dataset layer.
       if (cantidad_value > 0 && !AppendLabelCopies(from, to, cantidad_value)) return false;
+      done.labels += std::max(cantidad_value, 0);
+      ++done.done;
+      if (progress) progress(done);
     }
     from.SetFilterTo("");
     from.Close();
@@ -115,6 +170,20 @@ bool PartySelection::BitBtn7Click() {
     return false;
   }
   main_.SetFiltered(true);
+  return true;
+}
+
+bool PartySelection::SearchBound(std::string* edit) {
+  engine::Engine& engine = main_.engine();
+  TTzDbf& from = source();
+  if (!from.Active() || from.IsEmpty()) {
+    shell::Inform(engine, shell::TwoLines(settings_.empty_message, "No hay registros que buscar."));
+    return false;
+  }
+  ConfigureSearch(seleccion_);
+  FBusca1.Ejecutar();
+  if (FBusca1.Registro.empty() || platform::Trim(FBusca1.Registro.front()).empty()) return false;
+  *edit = FBusca1.Registro.front();
   return true;
 }
 

@@ -3,7 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "selection/label_progress.h"
 #include "selection/range_filter.h"
+#include "shell/search_component.h"
 
 namespace rotu::shell {
 class MainWindow;
@@ -25,6 +27,15 @@ struct PartySettings {
   std::string_view name_tag;
   std::string_view open_error;
   std::string_view name_order_message;
+  // The search component: the table and index files, the viewer's caption, the tags as it
+  // names them, the name column's title, and the first line of the empty-table message.
+  std::string_view search_table;
+  std::string_view search_index;
+  std::string_view search_title;
+  std::string_view search_code_tag;
+  std::string_view search_name_tag;
+  std::string_view name_title;
+  std::string_view empty_message;
 };
 const PartySettings& SettingsOf(Party party);
 
@@ -61,12 +72,28 @@ class PartySelection {
   bool BitBtn7Click();
   // "&Cancelar": closes the work table.
   void BitBtn8Click();
+  // Told while "&Aceptar" fills the work table, after each record's labels.
+  LabelProgressCallback progress;
+
+  // The search component on the source file of the data folder; the program's windows make it
+  // show its viewer (ui::UseViewerWindow).
+  shell::TFBusca1 FBusca1;
+  // The search buttons for `edit1` (SpeedButton1) and `edit2` (SpeedButton2): the search is
+  // set up for the current mode (which orders the source by the mode's tag again) and the
+  // chosen record's code or name goes into the edit. False, with the edit as it was, when the
+  // search was cancelled or refused (the empty-table message for an empty source).
+  bool SpeedButton1Click() { return SearchBound(&edit1); }
+  bool SpeedButton2Click() { return SearchBound(&edit2); }
+  // The search component set up for a mode: Retorno "CODIGO" or "NOMBRE" and the columns with
+  // the mode's key first. Also orders the source by the mode's tag and makes it the mode.
+  void ConfigureSearch(int mode);
 
   const PartySettings& settings() const { return settings_; }
 
  private:
   dataset::TTzDbf& source() const;
   dataset::TTzDbf& work() const;
+  bool SearchBound(std::string* edit);
 
   shell::MainWindow& main_;
   const PartySettings& settings_;

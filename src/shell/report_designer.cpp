@@ -43,6 +43,11 @@ bool ReportDesignerDialog::Prepare(const std::string& path, ReportJob* job) {
   last_error_.clear();
   job->path = path;
   if (!report::LoadLayoutFile(path, &job->layout, &last_error_)) return false;
+  PrepareJob(job);
+  return true;
+}
+
+void ReportDesignerDialog::PrepareJob(ReportJob* job) {
   job->layout.print_if_empty = PrintIfEmpty;
   job->options.first_label = LabelSettings.FirstLabel;
   job->options.format = format;
@@ -51,7 +56,17 @@ bool ReportDesignerDialog::Prepare(const std::string& path, ReportJob* job) {
   // A registry per report: the data sources hold the fields of the tables as they are open now.
   tables_ = std::make_unique<ComponentTableRegistry>(owner->tables());
   job->tables = tables_.get();
-  return true;
+}
+
+void ReportDesignerDialog::PreviewLayout(const report::Layout& layout, const std::string& path) {
+  if (!preview) throw std::logic_error("the report preview is not available");
+  if (owner == nullptr) throw std::logic_error("the report designer has no owner for its tables");
+  last_error_.clear();
+  ReportJob job;
+  job.path = path;
+  job.layout = layout;
+  PrepareJob(&job);
+  preview(job);
 }
 
 bool ReportDesignerDialog::PreviewReport(const std::string& path) {

@@ -33,6 +33,15 @@ struct DesignerLabelSettings {
   int LabelCount = 1;
 };
 
+// How the designer window edits: undo and redo, a control's properties edited right after it
+// is inserted, the field list of the report's table shown, and its fields sorted by name.
+struct DesignerEditorSettings {
+  bool UndoEnabled = true;
+  bool AutoEditAfterInsert = true;
+  bool ShowDatafieldListbox = true;
+  bool DatafieldsSorted = true;
+};
+
 // Everything a preview needs: the layout as loaded (with the designer's settings applied), the
 // tables it prints from, and how to print.
 struct ReportJob {
@@ -66,6 +75,7 @@ class ReportDesignerDialog {
 
   // --- Settings ------------------------------------------------------------------------------
   DesignerLabelSettings LabelSettings;
+  DesignerEditorSettings EditorSettings;
   // The component that owns the report's tables: they are looked up by component name among
   // its tables.
   MainWindow* owner = nullptr;
@@ -102,6 +112,9 @@ class ReportDesignerDialog {
   void EditReport(const std::string& path);
   // Loads the layout and, when it loads, shows the modal preview. False when it did not load.
   bool PreviewReport(const std::string& path);
+  // The modal preview of a layout being designed (`path` names it), over the tables of the
+  // owner, with the settings applied (the preview says when its tables cannot be had).
+  void PreviewLayout(const report::Layout& layout, const std::string& path);
   // Loads the layout and, when it loads, opens its table and prints it without preview, one
   // copy on the printer of the settings, the progress in the engine's progress window. When the
   // printer's paper is not of the page's size the user is asked first (No prints nothing).
@@ -115,6 +128,8 @@ class ReportDesignerDialog {
   // Loads the layout with the settings applied and the tables to print from; false when it
   // does not load.
   bool Prepare(const std::string& path, ReportJob* job);
+  // The settings applied to a loaded layout and the tables to print from.
+  void PrepareJob(ReportJob* job);
 
   engine::Engine& engine_;
   std::unique_ptr<report::TableRegistry> tables_;

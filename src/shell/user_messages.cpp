@@ -26,6 +26,12 @@ bool AskYesNo(engine::Engine& engine, std::string_view utf8_text) {
   return service != nullptr && service->AskYesNo(ToAnsi(engine, utf8_text));
 }
 
+engine::MessageService::Answer AskYesNoCancel(engine::Engine& engine, std::string_view utf8_text) {
+  engine::MessageService* service = engine.message_service();
+  if (service == nullptr) return engine::MessageService::Answer::kCancel;
+  return service->AskYesNoCancel(ToAnsi(engine, utf8_text));
+}
+
 std::string TwoLines(std::string_view first, std::string_view second) {
   std::string text(first);
   text += '\r';

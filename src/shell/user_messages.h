@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/table/messages.h"
+
 namespace rotu::engine {
 class Engine;
 }
@@ -22,6 +24,9 @@ void InformPlain(engine::Engine& engine, std::string_view utf8_text);
 void InformError(engine::Engine& engine, std::string_view utf8_text);
 // A question with the buttons Yes and No; true for Yes.
 bool AskYesNo(engine::Engine& engine, std::string_view utf8_text);
+
+// A question with the buttons Yes, No and Cancel (Cancel where nobody can answer).
+engine::MessageService::Answer AskYesNoCancel(engine::Engine& engine, std::string_view utf8_text);
 
 // Two lines of one message box: the lines joined by one carriage return.
 std::string TwoLines(std::string_view first, std::string_view second);

@@ -213,10 +213,10 @@ bool DatasetGrid::eventFilter(QObject* watched, QEvent* event) {
       const int line = view_->rowAt(at.y());
       const int column = view_->columnAt(at.x());
       if (column >= 0) selected_column_ = column;
-      if (line >= 0 && model_->ActiveLine() >= 0) {
-        Navigate(Move::kBy, line - model_->ActiveLine());
-      }
+      const bool on_line = line >= 0 && model_->ActiveLine() >= 0;
+      if (on_line) Navigate(Move::kBy, line - model_->ActiveLine());
       ShowActiveLine(model_->ActiveLine());
+      if (on_line && line < model_->rowCount()) Q_EMIT clicked();
       return true;
     }
     case QEvent::MouseButtonDblClick:

@@ -42,6 +42,8 @@ class DatasetGrid : public QWidget {
  Q_SIGNALS:
   // A line was double-clicked.
   void activated();
+  // A line was clicked (the dataset has moved to its record).
+  void clicked();
   // The mouse or the scroll bar moved the dataset.
   void navigated();
 

@@ -12,8 +12,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "designer/designer_window.h"
 #include "engine/table/engine.h"
 #include "preview/preview_window.h"
+#include "ui/article_selection_dialog.h"
+#include "ui/party_selection_dialog.h"
 #include "ui/report_list_dialog.h"
 #include "ui/table_selection_dialog.h"
 #include "ui/widgets.h"
@@ -67,6 +70,9 @@ TFMenu::TFMenu(engine::Engine& engine, const std::string& application_folder,
   setWindowIcon(Picture("rotulan"));
   designer_.owner = main_.get();
   designer_.preview = [this](shell::ReportJob& job) { preview::ShowPreview(engine_, job, this); };
+  designer_.designer = [this](const std::string& path, bool new_command) {
+    designer::RunDesigner(engine_, designer_, *main_, path, new_command, this);
+  };
   BuildWidgets();
   main_->FormCreate(args);
   Refresh();
@@ -200,7 +206,6 @@ void TFMenu::Refresh() {
   // Commands whose windows come with later versions of the program stay disabled until then.
   Unavailable(BitBtn1_, !designer_.CanEdit());
   Unavailable(BitBtn2_, !designer_.CanEdit());
-  Unavailable(bitbtn6_, true);
   Unavailable(BitBtn4_, !designer_.CanPreview());
 }
 
@@ -242,10 +247,42 @@ void TFMenu::EditCommand() {
   OpenReportList(1, false);
 }
 
+void TFMenu::DesignFile(const std::string& path) {
+  designer_.owner = main_.get();
+  designer_.DefaultSaveFolder = main_->ReportsFolder();
+  designer_.DefaultOpenFolder = main_->ReportsFolder();
+  designer_.PrepareAutomatically = true;
+  try {
+    designer_.EditReport(path);
+  } catch (const std::exception& error) {
+    engine_.message_service()->HandleException(error);
+  }
+  designer_.PrintIfEmpty = false;
+}
+
 void TFMenu::FilterCommand() {
-  // The selection windows of the linked table come with a later version of the program; the
-  // command is disabled until then.
-  main_->FilterCommand();
+  // The selection window of the linked table, for this one use.
+  switch (main_->FilterCommand()) {
+    case 1: {
+      TFARTI window(*main_, this);
+      window.exec();
+      break;
+    }
+    case 2: {
+      TFCLI window(*main_, this);
+      window.exec();
+      break;
+    }
+    case 3: {
+      TFPRV window(*main_, this);
+      window.exec();
+      break;
+    }
+    default:
+      return;
+  }
+  // An accepted selection shows the filtered-table indicator.
+  Refresh();
 }
 
 void TFMenu::PreviewCommand() {

@@ -42,6 +42,8 @@ class TFMenu : public QMainWindow {
   void SelectionCommand();
   void NewCommand();
   void EditCommand();
+  // The designer on a layout file, as "&Editar" opens it (`rotulan --design FILE`).
+  void DesignFile(const std::string& path);
   void FilterCommand();
   void PreviewCommand();
   void PrintCommand();

@@ -69,6 +69,19 @@ bool WindowMessageService::AskYesNo(const std::string& ansi_text) {
              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+engine::MessageService::Answer WindowMessageService::AskYesNoCancel(const std::string& ansi_text) {
+  // Esc is Cancel: a question closed without an answer changes nothing.
+  switch (Box(QMessageBox::Question, Q(kApplicationTitle), MessageText(engine_, ansi_text),
+              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes)) {
+    case QMessageBox::Yes:
+      return Answer::kYes;
+    case QMessageBox::No:
+      return Answer::kNo;
+    default:
+      return Answer::kCancel;
+  }
+}
+
 std::unique_ptr<engine::ProgressView> WindowMessageService::CreateProgress(
     const std::string& caption) {
   return std::make_unique<ProgressWindow>(MessageText(engine_, caption));

@@ -32,6 +32,7 @@ class WindowMessageService : public engine::MessageService {
   void ShowPlainMessage(const std::string& ansi_text) override;
   void ShowError(const std::string& ansi_text) override;
   bool AskYesNo(const std::string& ansi_text) override;
+  Answer AskYesNoCancel(const std::string& ansi_text) override;
   std::unique_ptr<engine::ProgressView> CreateProgress(const std::string& caption) override;
   void HandleException(const std::exception& error) override;
   // Closes the program's windows once the current command is over.

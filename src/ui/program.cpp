@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -29,6 +30,8 @@ constexpr const char* kHelp =
     "\"KTB PRV\" the suppliers, and \"KTB\" alone (as the POS purchase module starts it)\n"
     "prints from Reportes/reportes.dbf. Any other argument links nothing.\n"
     "\n"
+    "  --design FILE.QRP  the report designer on a layout file (a new one when it does not\n"
+    "                     exist), over the tables the program links\n"
     "  --help     this text\n"
     "  --version  the program's version\n"
     "\n"
@@ -72,10 +75,21 @@ int RunProgram(int argc, char** argv, const std::function<void(TFMenu&)>& shown)
   // The arguments Qt has left (it takes its own: -platform, -style, ...).
   const QStringList arguments = QApplication::arguments();
   std::vector<std::string> args;
-  for (qsizetype i = 1; i < arguments.size(); ++i)
+  std::string design;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    if (arguments[i] == QLatin1String("--design") && i + 1 < arguments.size()) {
+      design = QFileInfo(arguments[++i]).absoluteFilePath().toStdString();
+      continue;
+    }
     args.push_back(arguments[i].toStdString());
+  }
 
   TFMenu window(engine, folder, args);
+  if (!design.empty()) {
+    // The designer alone: the main window links its tables but is not shown.
+    window.DesignFile(design);
+    return 0;
+  }
   window.show();
   if (shown) shown(window);
   return QApplication::exec();

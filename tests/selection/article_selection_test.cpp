@@ -2,6 +2,8 @@
 // copies per article, the hand-picked list and the scanner import, filling TB_REPORTES_ART.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "selection/article_selection.h"
 #include "selection/scanner_file.h"
 #include "shell/shell_fixture.h"
@@ -202,10 +204,25 @@ TEST_F(ArticleSelectionTest, HandPickedList) {
   EXPECT_FALSE(w.pn_datos_visible);
   EXPECT_FALSE(w.Seleccion2_visible);
 
+  // A code or a reference nobody has adds nothing (the grid stays on its first row, which is
+  // another article).
+  const std::pair<void (ArticleSelection::*)(const std::string&), const char*> unknown[] = {
+      {&ArticleSelection::b_codigoChange, "77"},
+      {&ArticleSelection::b_codigoChange, "100"},
+      {&ArticleSelection::b_referenciaChange, "8499"},
+  };
+  for (const auto& [change, text] : unknown) {
+    SCOPED_TRACE(text);
+    (w.*change)(text);
+    EXPECT_FALSE(w.search_found());
+    EXPECT_FALSE(w.AddFoundReference());
+  }
+  EXPECT_TRUE(w.pn_seleccionados().empty());
+
   // By code and by reference, each article once.
   w.b_codigoChange("10");
-  EXPECT_TRUE(w.AddCurrentReference());
-  EXPECT_FALSE(w.AddCurrentReference());
+  EXPECT_TRUE(w.AddFoundReference());
+  EXPECT_FALSE(w.AddFoundReference());
   w.b_referenciaChange("84100000000");  // the first reference that begins so
   EXPECT_TRUE(w.AddCurrentReference());
   w.b_referenciaChange("8410000000097");
@@ -292,6 +309,88 @@ TEST_F(ArticleSelectionTest, ScannerImport) {
   EXPECT_EQ(std::count(labels.begin(), labels.end(), "1"), 8);
   EXPECT_EQ(std::count(labels.begin(), labels.end(), "10"), 4);
   EXPECT_EQ(labels.size(), 14u);
+}
+
+TEST_F(ArticleSelectionTest, TheSearchButtonsWriteTheChosenArticlesKey) {
+  // The viewer is not shown: the chosen record is the one the search's table stands on.
+  int32_t chosen = 0;
+  const auto choose = [&](ArticleSelection& w, bool accept) {
+    w.FBusca1.ShowViewer = [&, accept](shell::TableViewer& viewer) {
+      chosen = 0;
+      if (!viewer.Query1.Go(4)) return false;  // article 10, "Clavo"
+      chosen = viewer.Query1.RecNo();
+      return accept;
+    };
+  };
+  const struct {
+    int mode;
+    const char* key;  // the first column, its type and tag
+    const char* type;
+    const char* tag;
+    const char* written;
+  } cases[] = {
+      {kByCode, "Codigo", "N", "Datos_a1", "10"},
+      {kByDescription, "Descripcio", "C", "Datos_a2", "Clavo"},
+      {kByFamily, "Familia", "N", "Datos_a3", "5"},
+      {kByReference, "Referencia", "C", "Datos_a4", "8410000000103"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    ArticleSelection& w = Window(c.mode);
+    choose(w, true);
+    w.edit1 = "x";
+    ASSERT_TRUE(w.SpeedButton2Click());
+    EXPECT_EQ(chosen, 4);
+    EXPECT_EQ(w.edit1, "x");
+    EXPECT_EQ(w.edit2, c.written);
+    const shell::SearchColumns& columns = w.FBusca1.columns;
+    ASSERT_EQ(columns.Campos.size(), 4u);
+    EXPECT_EQ(columns.Campos[0], c.key);
+    EXPECT_EQ(columns.Tipos[0], c.type);
+    EXPECT_EQ(columns.Indices[0], c.tag);
+    EXPECT_EQ(columns.LongCol, std::vector<std::string>(4, ""));
+    // Every key once.
+    std::vector<std::string> fields = columns.Campos;
+    std::sort(fields.begin(), fields.end());
+    EXPECT_EQ(fields, (std::vector<std::string>{"Codigo", "Descripcio", "Familia", "Referencia"}));
+    EXPECT_EQ(w.FBusca1.Retorno, "");
+    EXPECT_EQ(w.FBusca1.Titulo, "Busqueda en el Fichero de Articulos");
+    // A cancelled search leaves the edit.
+    choose(w, false);
+    EXPECT_FALSE(w.SpeedButton1Click());
+    EXPECT_EQ(w.edit1, "x");
+  }
+  EXPECT_EQ(messages.shown, std::vector<std::string>{});
+}
+
+TEST_F(ArticleSelectionTest, TheFillingTellsItsProgress) {
+  std::vector<LabelProgress> told;
+  const auto record = [&](const LabelProgress& p) { told.push_back(p); };
+  // A range: how many articles pass the filter is not known beforehand.
+  ArticleSelection& range = Window(kByCode);
+  range.cantidad = "3";
+  range.progress = record;
+  ASSERT_TRUE(range.BitBtn7Click());
+  ASSERT_EQ(told.size(), 5u);
+  for (size_t i = 0; i < told.size(); ++i) {
+    EXPECT_EQ(told[i].done, static_cast<int64_t>(i + 1));
+    EXPECT_EQ(told[i].labels, static_cast<int64_t>(3 * (i + 1)));
+    EXPECT_EQ(told[i].total, 0);
+  }
+  // The list: one step per entry, found or not.
+  told.clear();
+  ArticleSelection& list = Window(kByList);
+  list.AddCode("1");
+  list.AddCode("99");
+  list.AddCode("10");
+  list.bexist = true;
+  list.progress = record;
+  ASSERT_TRUE(list.BitBtn7Click());
+  ASSERT_EQ(told.size(), 3u);
+  EXPECT_EQ(told.back().done, 3);
+  EXPECT_EQ(told.back().total, 3);
+  EXPECT_EQ(told.back().labels, 3 + 4);
+  EXPECT_EQ(told.back().labels, Work().RecordCount());
 }
 
 TEST_F(ArticleSelectionTest, AnUnreadableArticleFile) {

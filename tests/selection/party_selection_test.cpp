@@ -41,6 +41,63 @@ class PartySelectionTest : public ShellTest {
   std::unique_ptr<PartySelection> window;
 };
 
+TEST_F(PartySelectionTest, TheSearchFollowsTheModeAndReturnsTheCodeOrTheName) {
+  const struct {
+    int mode;
+    const char* retorno;
+    shell::SearchColumns columns;
+    const char* written;
+  } cases[] = {
+      {kPartyByCode,
+       "CODIGO",
+       {{"CODIGO", "NOMBRE"},
+        {"Código", "Cliente"},
+        {"75", "450"},
+        {"N", "C"},
+        {"Datos_c1", "Datos_c2"}},
+       "4"},
+      {kPartyByName,
+       "NOMBRE",
+       {{"NOMBRE", "CODIGO"},
+        {"Cliente", "Código"},
+        {"450", "75"},
+        {"C", "N"},
+        {"Datos_c2", "Datos_c1"}},
+       "Bodega Ana"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.retorno);
+    PartySelection& w = Window(c.mode);
+    bool accept = true;
+    w.FBusca1.ShowViewer = [&](shell::TableViewer& viewer) {
+      return viewer.Query1.Go(1) && accept;  // "Bodega Ana", code 4
+    };
+    EXPECT_EQ(w.FBusca1.Path, data_folder);
+    ASSERT_TRUE(w.SpeedButton1Click());
+    EXPECT_EQ(w.edit1, c.written);
+    EXPECT_EQ(w.FBusca1.Retorno, c.retorno);
+    EXPECT_EQ(w.FBusca1.columns.Campos, c.columns.Campos);
+    EXPECT_EQ(w.FBusca1.columns.Columnas, c.columns.Columnas);
+    EXPECT_EQ(w.FBusca1.columns.LongCol, c.columns.LongCol);
+    EXPECT_EQ(w.FBusca1.columns.Tipos, c.columns.Tipos);
+    EXPECT_EQ(w.FBusca1.columns.Indices, c.columns.Indices);
+    EXPECT_EQ(w.seleccion(), c.mode);
+    accept = false;
+    w.edit2 = "9";
+    EXPECT_FALSE(w.SpeedButton2Click());
+    EXPECT_EQ(w.edit2, "9");
+  }
+  // The supplier window's own texts.
+  PartySelection suppliers(*main, Party::kSuppliers);
+  ASSERT_TRUE(suppliers.FormCreate());
+  suppliers.ConfigureSearch(kPartyByName);
+  EXPECT_EQ(suppliers.FBusca1.Titulo, "Busqueda en el Fichero de Proveedores");
+  EXPECT_EQ(suppliers.FBusca1.Tabla, "DATOS_P.DBF");
+  EXPECT_EQ(suppliers.FBusca1.columns.Columnas, (std::vector<std::string>{"Proveedor", "Código"}));
+  EXPECT_EQ(suppliers.FBusca1.columns.Indices, (std::vector<std::string>{"Datos_p2", "Datos_p1"}));
+  EXPECT_EQ(messages.shown, std::vector<std::string>{});
+}
+
 TEST_F(PartySelectionTest, RangesCopiesAndAppending) {
   PartySelection& codes = Window(kPartyByCode);
   codes.cantidad = "3";

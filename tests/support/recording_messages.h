@@ -21,6 +21,10 @@ class RecordingMessages : public engine::MessageService {
     Record("ask", ansi_text);
     return answer;
   }
+  Answer AskYesNoCancel(const std::string& ansi_text) override {
+    Record("ask3", ansi_text);
+    return three_way;
+  }
   std::unique_ptr<engine::ProgressView> CreateProgress(const std::string&) override {
     return nullptr;
   }
@@ -32,6 +36,7 @@ class RecordingMessages : public engine::MessageService {
 
   std::vector<std::string> shown;
   bool answer = true;
+  Answer three_way = Answer::kYes;
 };
 
 }  // namespace rotu::testing

@@ -82,7 +82,7 @@ TEST_F(MainWindowTest, AMissingDataFolderLeavesNothingLinkedAndEveryCommandSaysS
               std::vector<std::string>{"info: Error de localización:\rNo existe la carpeta "
                                        "especificada en seleccion."});
     EXPECT_EQ(ShownBy(*menu).caption, "No se ha seleccionado ninguna tabla");
-    for (const char* command : {"BitBtn1", "BitBtn2", "BitBtn4", "bsSkinButton1"}) {
+    for (const char* command : {"BitBtn1", "BitBtn2", "bitbtn6", "BitBtn4", "bsSkinButton1"}) {
       messages.shown.clear();
       QToolButton* button = Find<QToolButton>(menu.get(), command);
       if (!button->isEnabled()) continue;  // a window this version does not have yet
@@ -102,10 +102,10 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreDisabledAndSaySo) {
     const char* button;
     bool available;
   };
-  // The designer, the preview and the selection windows come with later versions.
+  // The designer comes with a later version.
   for (const Case c : {Case{"bsSkinButton2", true}, Case{"bsSkinButton1", true},
                        Case{"BitBtn5", true}, Case{"BitBtn1", menu->designer().CanEdit()},
-                       Case{"BitBtn4", menu->designer().CanPreview()}, Case{"bitbtn6", false}}) {
+                       Case{"BitBtn4", menu->designer().CanPreview()}, Case{"bitbtn6", true}}) {
     QToolButton* button = Find<QToolButton>(menu.get(), c.button);
     EXPECT_EQ(button->isEnabled(), c.available) << c.button;
     EXPECT_EQ(button->toolTip().contains(QStringLiteral("Aún no disponible")), !c.available)

@@ -1,27 +1,38 @@
 // Renders every window of the program on demo data into PNG files, for the README and for
 // looking at the windows without a display: rotulan_screenshots OUTPUT_FOLDER
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "designer/canvas.h"
+#include "designer/designer_window.h"
+#include "designer/page_setup_dialog.h"
 #include "engine/dataset/tzdbf.h"
 #include "engine/table/engine.h"
 #include "preview/page_view.h"
 #include "preview/preview_window.h"
 #include "selection/demo_data.h"
+#include "shell/design_tables.h"
 #include "shell/pos_tables.h"
 #include "shell/startup.h"
 #include "shell/table_viewer.h"
+#include "ui/article_selection_dialog.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
+#include "ui/party_selection_dialog.h"
 #include "ui/report_list_dialog.h"
 #include "ui/table_selection_dialog.h"
 #include "ui/table_viewer_dialog.h"
@@ -51,6 +62,21 @@ void CaptureNextBox(const QString& folder, const char* name) {
       box->accept();
     }
   });
+}
+
+// The question the next command asks, captured and answered Yes.
+void AnswerNextQuestion(const QString& folder, const char* name) {
+  QTimer::singleShot(0, [folder, name] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      Save(*box, folder, name);
+      box->button(QMessageBox::Yes)->click();
+    }
+  });
+}
+
+template <typename T = QWidget>
+T* Child(QWidget& window, const char* name) {
+  return window.findChild<T*>(QLatin1String(name));
 }
 
 // A key pressed in a window's control.
@@ -124,6 +150,77 @@ bool ViewerShots(rotu::engine::Engine& engine, const fs::path& data, const QStri
   return ok;
 }
 
+// The selection windows: the articles in each mode, the hand-picked list, the scanner import
+// and a filling under way; the customers and the suppliers.
+bool SelectionShots(rotu::ui::TFMenu& menu, const fs::path& app, const QString& out) {
+  bool ok = true;
+  {
+    rotu::ui::TFARTI window(menu.state(), &menu);
+    window.show();
+    ok &= Save(window, out, "article_selection_codes");
+    const struct {
+      int mode;
+      const char* edit1;
+      const char* edit2;
+      const char* name;
+    } modes[] = {
+        {1, "A", "QUESO", "article_selection_descriptions"},
+        {2, "3", "7", "article_selection_families"},
+        {3, "8410", "8419", "article_selection_references"},
+    };
+    for (const auto& m : modes) {
+      Child<QRadioButton>(window, ("seleccion_" + std::to_string(m.mode)).c_str())->click();
+      Child<QLineEdit>(window, "edit1")->setText(QString::fromUtf8(m.edit1));
+      Child<QLineEdit>(window, "edit2")->setText(QString::fromUtf8(m.edit2));
+      ok &= Save(window, out, m.name);
+    }
+    Child<QRadioButton>(window, "seleccion_4")->click();
+    auto* codigo = Child<QLineEdit>(window, "b_codigo");
+    for (const char* code : {"12", "7", "31"}) {
+      codigo->setFocus();
+      codigo->setText(QString::fromLatin1(code));
+      Press(codigo, Qt::Key_Return);
+    }
+    Child<QLineEdit>(window, "b_referencia")->setFocus();
+    Child<QLineEdit>(window, "b_referencia")->setText(QStringLiteral("84100"));
+    ok &= Save(window, out, "article_selection_list");
+    std::error_code ignored;
+    fs::copy_file(app / "datos" / "Recogedor.sql", app / "Recogedor.sql",
+                  fs::copy_options::overwrite_existing, ignored);
+    AnswerNextQuestion(out, "article_selection_scanner_question");
+    Child<QPushButton>(window, "btn_scanner")->click();
+    ok &= Save(window, out, "article_selection_scanner");
+  }
+  {
+    // A filling of a few thousand labels, caught as its progress shows.
+    rotu::ui::TFARTI window(menu.state(), &menu);
+    window.show();
+    Child<QLineEdit>(window, "edit1")->setText(QStringLiteral("1"));
+    Child<QLineEdit>(window, "edit2")->setText(QStringLiteral("30"));
+    Child<QSpinBox>(window, "cantidad")->setValue(150);
+    window.progress_interval_ms = 0;
+    bool caught = false;
+    QTimer::singleShot(0, [&] { caught = Save(window, out, "article_selection_progress"); });
+    Child<QPushButton>(window, "BitBtn7")->click();
+    ok &= caught;
+  }
+  for (const bool customers : {true, false}) {
+    std::unique_ptr<rotu::ui::PartySelectionDialog> window;
+    if (customers) {
+      window = std::make_unique<rotu::ui::TFCLI>(menu.state(), &menu);
+    } else {
+      window = std::make_unique<rotu::ui::TFPRV>(menu.state(), &menu);
+    }
+    window->show();
+    ok &= Save(*window, out, customers ? "customer_selection" : "supplier_selection");
+    Child<QRadioButton>(*window, "seleccion_1")->click();
+    Child<QLineEdit>(*window, "edit1")->setText(QStringLiteral("B"));
+    Child<QLineEdit>(*window, "edit2")->setText(QStringLiteral("H"));
+    ok &= Save(*window, out, customers ? "customer_selection_names" : "supplier_selection_names");
+  }
+  return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,6 +283,7 @@ int main(int argc, char** argv) {
       list.show();
       ok &= Save(list, out, "report_list");
     }
+    ok &= SelectionShots(menu, app, out);
     {
       // The preview of the shelf labels from the third position: the whole page, then 100 %.
       auto& designer = menu.designer();
@@ -210,6 +308,32 @@ int main(int argc, char** argv) {
       designer.LabelSettings.FirstLabel = 3;
       ok &= designer.PreviewReport((app / "Reportes" / "ESTANTERIA.QRP").string());
       designer.preview = preview;
+    }
+    {
+      // The designer on the shelf labels (a label chosen: its handles and properties) and on
+      // the price list; the page and label setup with the catalogue of sheets.
+      rotu::shell::ComponentDesignTables tables(menu.state());
+      auto& component = menu.designer();
+      component.DefaultSaveFolder = component.DefaultOpenFolder = menu.state().ReportsFolder();
+      for (const char* name : {"ESTANTERIA", "PRECIOS"}) {
+        rotu::designer::ReportDesignerWindow window(
+            engine, rotu::designer::ComponentOptions(component, menu.state(), &tables), &menu);
+        ok &= window.Start((app / "Reportes" / (std::string(name) + ".QRP")).string(), false);
+        window.resize(1280, 860);
+        window.show();
+        auto& doc = window.document();
+        const auto all = doc.AllControls();
+        if (!all.empty()) doc.Select({all[all.size() > 3 ? 2 : 0]});
+        QApplication::processEvents();
+        ok &= Save(window, out,
+                   std::string(name) == "ESTANTERIA" ? "designer_estanteria" : "designer_precios");
+        if (std::string(name) == "ESTANTERIA") {
+          rotu::designer::PageSetupDialog setup(doc.head(), window.catalogue(), nullptr, &window);
+          setup.show();
+          QApplication::processEvents();
+          ok &= Save(setup, out, "designer_labels");
+        }
+      }
     }
     {
       rotu::ui::TTzProgress100 progress(&menu, QStringLiteral("Indexing DATOS_A.MDX..."));

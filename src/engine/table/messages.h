@@ -34,6 +34,10 @@ class MessageService {
   // Asks a question (ANSI text) with the buttons Yes and No; true for Yes. Where nobody can
   // answer, the answer is No, which leaves everything as it was.
   virtual bool AskYesNo(const std::string& /*ansi_text*/) { return false; }
+  // Asks a question (ANSI text) with the buttons Yes, No and Cancel. Where nobody can answer,
+  // the answer is Cancel, which leaves everything as it was.
+  enum class Answer { kYes, kNo, kCancel };
+  virtual Answer AskYesNoCancel(const std::string& /*ansi_text*/) { return Answer::kCancel; }
   // Creates a progress window with a caption ("Progress" by default); may return nullptr.
   virtual std::unique_ptr<ProgressView> CreateProgress(const std::string& caption) = 0;
   // The application's exception handler, for an exception that has nowhere to go (a data
