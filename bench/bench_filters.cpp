@@ -1,11 +1,11 @@
 // Filter benchmark: filtered GoTop/SKIP scans over 1,000,000 records of the POS article table
-// (572-byte records) and of the six-field article table (120-byte records, comparable with
-// other engines), shared and exclusive; a projection of the exclusive scan with block reads and
-// decoding of visible records only; and the evaluator alone, to separate its share from the
-// scan's.
-// Usage: bench_filters [DIR] [RECORDS] [RUNS] [--keep] [--evaluator-only]
-//   --keep leaves the generated tables in DIR (and reuses them on the next run), for the
-//   independent engine's program in bench/independent/.
+// (572-byte records) and of the six-field article table (120-byte records), shared and
+// exclusive; and the evaluator alone, to separate its share from the scan's.
+// Usage: bench_filters [DIR] [RECORDS] [RUNS] [--keep] [--evaluator-only] [--tdbf PROGRAM]
+//   --keep leaves the generated tables in DIR (and reuses them on the next run).
+//   --tdbf runs the independent engine's program (bench/independent/tdbf_count) on the same
+//   files in the same run, one of its walks after each of ours, and prints both medians and
+//   their ratio.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,17 +17,48 @@
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/file.h"
+#include "platform/number_text.h"
 #include "table_gen.h"
 
 namespace {
 
 using namespace rotu;
 
-constexpr const char* kFilters[] = {
-    "CODIGO>=100 .AND. CODIGO<=900000 .AND. EXISTENCIA > 0",
-    "DESCRIPCIO>='A' .AND. DESCRIPCIO<='ZZZZ'",
-    "FAMILIA>=10 .AND. FAMILIA<=20 .AND. EXISTENCIA>0",
+struct Filter {
+  const char* name;
+  const char* xbase;
+  const char* tdbf;  // the same filter as TDbf's parser wants it
 };
+constexpr Filter kFilters[] = {
+    {"F1", "CODIGO>=100 .AND. CODIGO<=900000 .AND. EXISTENCIA > 0",
+     "(CODIGO>=100) and (CODIGO<=900000) and (EXISTENCIA>0)"},
+    {"F2", "DESCRIPCIO>='A' .AND. DESCRIPCIO<='ZZZZ'",
+     "(DESCRIPCIO>='A') and (DESCRIPCIO<='ZZZZ')"},
+    {"F3", "FAMILIA>=10 .AND. FAMILIA<=20 .AND. EXISTENCIA>0",
+     "(FAMILIA>=10) and (FAMILIA<=20) and (EXISTENCIA>0)"},
+};
+
+// One walk of the independent engine's program: its count and seconds (false when it failed).
+bool RunTdbf(const std::string& program, const std::string& path, bool exclusive,
+             const char* filter, long* count, double* seconds) {
+  const std::string command = "'" + program + "' '" + path + "' " +
+                              (exclusive ? "exclusive" : "shared") + " expression \"" + filter +
+                              "\"";
+  std::FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  char line[256] = {};
+  const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+  const int status = pclose(pipe);
+  if (!read || status != 0) return false;
+  // "COUNT SECONDS", the seconds with a period whatever the locale (FormatFloat in Pascal
+  // follows its own settings, which default to the period).
+  const std::string text(line);
+  const size_t blank = text.find(' ');
+  if (blank == std::string::npos) return false;
+  *count = std::atol(text.substr(0, blank).c_str());
+  *seconds = platform::LeadingNumber(text.substr(blank + 1));
+  return true;
+}
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -46,40 +77,6 @@ long Scan(const std::string& path, const char* filter, bool exclusive, double* s
     ++count;
   *seconds = bench::Now() - start;
   return count;
-}
-
-// What a scan could cost with the read-ahead of exclusive tables and decoding of visible
-// records only (not the work areas' code: the same steps written out here): the table is read
-// in 64 KiB blocks; each record is copied into the area's raw buffer, translated, tested by the
-// filter through the hook, and decoded only when it passes.
-long ProjectedScan(const std::string& path, const char* filter, double* seconds) {
-  engine::Engine e;
-  engine::InstallExpressionEngine(e);
-  engine::USE(e, path + " EXCLUSIVE");
-  engine::Set_Filter_To(e, filter);
-  engine::WorkArea& area = *engine::CurrentWorkArea(e);
-  engine::DbfFile& dbf = area.dbf;
-  const size_t length = dbf.record_length;
-  const int32_t per_block = static_cast<int32_t>(std::max<size_t>(65536 / length, 1));
-  std::vector<uint8_t> block(static_cast<size_t>(per_block) * length);
-  const double start = bench::Now();
-  long visible = 0;
-  for (int32_t first = 1; first <= dbf.record_count; first += per_block) {
-    const int32_t n = std::min(per_block, dbf.record_count - first + 1);
-    size_t got = 0;
-    dbf.handle.Read(dbf.RecordOffset(first), block.data(), static_cast<size_t>(n) * length, &got);
-    for (int32_t j = 0; j < n; ++j) {
-      std::memcpy(dbf.record.data(), block.data() + static_cast<size_t>(j) * length, length);
-      engine::TranslateRecord(e, dbf, engine::TranslateDirection::kFromFile, dbf.record.data());
-      dbf.current_record = first + j;
-      if (e.expr_hooks.evaluate(e, area.filter)) {
-        engine::RawToTyped(e, area);
-        ++visible;
-      }
-    }
-  }
-  *seconds = bench::Now() - start;
-  return visible;
 }
 
 // The filter alone, evaluated as many times as the table has records on records taken in turn
@@ -124,6 +121,15 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   const bool keep = std::find(args.begin(), args.end(), "--keep") != args.end();
   const bool evaluator_only = std::find(args.begin(), args.end(), "--evaluator-only") != args.end();
+  std::string tdbf;
+  if (const auto at = std::find(args.begin(), args.end(), "--tdbf"); at != args.end()) {
+    if (at + 1 == args.end()) {
+      std::fprintf(stderr, "--tdbf needs the program\n");
+      return 64;
+    }
+    tdbf = *(at + 1);
+    args.erase(at, at + 2);
+  }
   args.erase(std::remove(args.begin(), args.end(), "--keep"), args.end());
   args.erase(std::remove(args.begin(), args.end(), "--evaluator-only"), args.end());
   const std::string dir = args.size() > 0 ? args[0] : "/tmp";
@@ -143,44 +149,55 @@ int main(int argc, char** argv) {
     std::printf("generated %s: %d records in %.2f s\n", t.name, records, bench::Now() - start);
   }
 
-  std::printf("| table | filter | mode | seconds (median of %d) | records/s | passed |\n", runs);
-  std::printf("|---|---|---|---|---|---|\n");
+  if (tdbf.empty()) {
+    std::printf("| table | filter | mode | seconds (median of %d) | records/s | passed |\n", runs);
+    std::printf("|---|---|---|---|---|---|\n");
+  } else {
+    std::printf("| table | filter | mode | rotu (median of %d) | TDbf | rotu / TDbf | passed |\n",
+                runs);
+    std::printf("|---|---|---|---|---|---|---|\n");
+  }
   for (const Table& t : tables) {
-    for (const char* filter : kFilters) {
+    for (const Filter& filter : kFilters) {
       for (const bool exclusive : {false, true}) {
         if (evaluator_only) break;
         std::vector<double> times;
+        std::vector<double> tdbf_times;
         long passed = 0;
+        long tdbf_passed = 0;
         for (int run = 0; run < runs; ++run) {
           double seconds = 0;
-          passed = Scan(t.path, filter, exclusive, &seconds);
+          passed = Scan(t.path, filter.xbase, exclusive, &seconds);
           times.push_back(seconds);
+          if (tdbf.empty()) continue;
+          if (!RunTdbf(tdbf, t.path, exclusive, filter.tdbf, &tdbf_passed, &seconds)) {
+            std::fprintf(stderr, "%s failed\n", tdbf.c_str());
+            return 1;
+          }
+          tdbf_times.push_back(seconds);
         }
         const double s = Median(times);
-        std::printf("| %s | `%s` | %s | %.3f | %.0f | %ld |\n", t.name, filter,
-                    exclusive ? "exclusive" : "shared", s, records / s, passed);
+        const char* mode = exclusive ? "exclusive" : "shared";
+        if (tdbf.empty()) {
+          std::printf("| %s | %s | %s | %.3f | %.0f | %ld |\n", t.name, filter.name, mode, s,
+                      records / s, passed);
+        } else {
+          const double other = Median(tdbf_times);
+          std::printf("| %s | %s | %s | %.3f | %.3f | %.2f | %ld / %ld |\n", t.name, filter.name,
+                      mode, s, other, s / other, passed, tdbf_passed);
+        }
       }
+      if (!tdbf.empty()) continue;
       std::vector<double> times;
       long passed = 0;
-      if (!evaluator_only) {
-        for (int run = 0; run < runs; ++run) {
-          double seconds = 0;
-          passed = ProjectedScan(t.path, filter, &seconds);
-          times.push_back(seconds);
-        }
-        const double s = Median(times);
-        std::printf("| %s | `%s` | exclusive, block read (projection) | %.3f | %.0f | %ld |\n",
-                    t.name, filter, s, records / s, passed);
-        times.clear();
-      }
       for (int run = 0; run < runs; ++run) {
         double seconds = 0;
-        passed = EvaluateOnly(t.path, filter, &seconds);
+        passed = EvaluateOnly(t.path, filter.xbase, &seconds);
         times.push_back(seconds);
       }
       const double s = Median(times);
-      std::printf("| %s | `%s` | evaluator only | %.3f | %.0f (%.1f ns each) | %ld |\n", t.name,
-                  filter, s, records / s, s * 1e9 / records, passed);
+      std::printf("| %s | %s | evaluator only | %.3f | %.0f (%.1f ns each) | %ld |\n", t.name,
+                  filter.name, s, records / s, s * 1e9 / records, passed);
     }
   }
   if (!keep) {

@@ -1,8 +1,9 @@
 // Label selection benchmark: on a demo POS folder of 100,000 articles, every article with one
-// copy into the article label work table (each label appended through Insert/Post under the
-// append lock, with the work table's five index tags kept in step), and a hand-picked list of
-// 1,000 codes with two copies each. The work is the article window's acceptance, as
-// `rotu select` runs it.
+// copy into the article label work table (filled in bulk while this station holds it, its five
+// index tags built at the end), and a hand-picked list of 1,000 codes with two copies each; and
+// every article with no copies (the walk alone). The work is the article window's acceptance,
+// as `rotu select` runs it; the figures are wall-clock seconds, with the process's processor
+// time beside them (a loaded machine stretches the first).
 // Usage: bench_select [DIR] [ARTICLES] [RUNS]
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 #include "engine/index/expression.h"
 #include "engine/index/index_engine.h"
@@ -37,8 +40,16 @@ double Seconds(Clock::time_point since) {
 
 struct Run {
   double seconds;
+  double cpu_seconds;  // user and system time of the process meanwhile
   int32_t labels;
 };
+
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 // One acceptance of the article window on a freshly linked main window.
 Run Select(const std::string& folder, const std::string& app, int mode,
@@ -59,9 +70,10 @@ Run Select(const std::string& folder, const std::string& app, int mode,
     window.AddCode(code);
   window.cantidad = cantidad;
   const Clock::time_point start = Clock::now();
+  const double cpu = CpuSeconds();
   if (!window.BitBtn7Click()) std::exit(1);
   const double seconds = Seconds(start);
-  return {seconds, main.tables().Get(shell::kArticleLabels).RecordCount()};
+  return {seconds, CpuSeconds() - cpu, main.tables().Get(shell::kArticleLabels).RecordCount()};
 }
 
 }  // namespace
@@ -94,20 +106,27 @@ int main(int argc, char** argv) {
     codes.push_back(std::to_string(code));
 
   std::vector<double> all;
+  std::vector<double> all_cpu;
+  std::vector<double> walk;
   std::vector<double> list;
   int32_t all_labels = 0;
   int32_t list_labels = 0;
   for (int run = 0; run < runs; ++run) {
     const Run a = Select(folder, app, selection::kByCode, {}, "1");
     all.push_back(a.seconds);
+    all_cpu.push_back(a.cpu_seconds);
     all_labels = a.labels;
+    const Run w = Select(folder, app, selection::kByCode, {}, "0");
+    walk.push_back(w.seconds);
     const Run l = Select(folder, app, selection::kByList, codes, "2");
     list.push_back(l.seconds);
     list_labels = l.labels;
-    std::printf("run %d: all %.2f s, list %.3f s\n", run + 1, a.seconds, l.seconds);
+    std::printf("run %d: all %.2f s (cpu %.2f s), walk only %.2f s, list %.3f s\n", run + 1,
+                a.seconds, a.cpu_seconds, w.seconds, l.seconds);
   }
-  std::printf("every article, 1 copy: %d labels, median %.2f s (%.0f labels/s)\n", all_labels,
-              Median(all), all_labels / Median(all));
+  std::printf("every article, 1 copy: %d labels, median %.2f s (%.0f labels/s), cpu %.2f s\n",
+              all_labels, Median(all), all_labels / Median(all), Median(all_cpu));
+  std::printf("every article, no copies (the walk): median %.2f s\n", Median(walk));
   std::printf("%zu hand-picked codes, 2 copies: %d labels, median %.3f s\n", codes.size(),
               list_labels, Median(list));
   std::filesystem::remove_all(app);

@@ -350,11 +350,14 @@ bool ArticleSelection::FillWorkTable(int cantidad_value) {
   if (seleccion_ == kByList) arts.SetOrderToTag("Datos_A1");
   work.Open();
 
+  // Just re-created by the open above, the work table is normally this station's alone while
+  // it is filled.
+  LabelWriter labels(work);
   LabelProgress done;
   // Appends the current article's labels; false when one could not be posted.
   const auto append = [&] {
     const int copies = CopiesOfCurrent(cantidad_value);
-    if (!AppendLabelCopies(arts, work, copies)) return false;
+    if (!labels.Append(arts, copies)) return false;
     done.labels += std::max(copies, 0);
     return true;
   };
@@ -375,6 +378,7 @@ bool ArticleSelection::FillWorkTable(int cantidad_value) {
       tell();
     }
   }
+  if (!labels.Finish()) RaiseEngineError(main_.engine(), "Finish");
   arts.SetFilterTo("");
   arts.Close();
   return true;

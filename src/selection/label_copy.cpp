@@ -6,18 +6,36 @@
 
 namespace rotu::selection {
 
-bool AppendLabelCopies(dataset::TTzDbf& source, dataset::TTzDbf& work, int copies) {
+LabelWriter::LabelWriter(dataset::TTzDbf& work)
+    : work_(work), bulk_(std::make_unique<dataset::TTzBulkAppend>(work)) {
+  if (!bulk_->Begin()) bulk_.reset();
+}
+
+LabelWriter::~LabelWriter() = default;
+
+bool LabelWriter::Append(dataset::TTzDbf& source, int copies) {
   for (int copy = 0; copy < copies; ++copy) {
-    work.Insert();
+    if (bulk_) {
+      bulk_->AppendCopyOf(source);
+      continue;
+    }
+    work_.Insert();
     // The work table normally has the source's structure; one created from its own field list
     // may have more fields, which stay empty.
-    const size_t count = std::min({static_cast<size_t>(std::max(work.FieldCount(), 0)),
-                                   work.Fields().size(), source.Fields().size()});
+    const size_t count = std::min({static_cast<size_t>(std::max(work_.FieldCount(), 0)),
+                                   work_.Fields().size(), source.Fields().size()});
     for (size_t i = 0; i < count; ++i)
-      work.Fields()[i]->SetValue(source.Fields()[i]->Value());
-    if (!work.Post()) return false;
+      work_.Fields()[i]->SetValue(source.Fields()[i]->Value());
+    if (!work_.Post()) return false;
   }
   return true;
+}
+
+bool LabelWriter::Finish() {
+  if (!bulk_) return true;
+  const bool finished = bulk_->Finish();
+  bulk_.reset();
+  return finished;
 }
 
 }  // namespace rotu::selection

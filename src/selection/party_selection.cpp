@@ -154,13 +154,18 @@ bool PartySelection::BitBtn7Click() {
     from.First();
     to.SetExclusive(false);
     to.Open();
+    LabelWriter labels(to);
     LabelProgress done;
     for (; !from.Eof(); from.Next()) {
       // A label that could not be posted has had its message from the dataset layer.
-      if (cantidad_value > 0 && !AppendLabelCopies(from, to, cantidad_value)) return false;
+      if (!labels.Append(from, cantidad_value)) return false;
       done.labels += std::max(cantidad_value, 0);
       ++done.done;
       if (progress) progress(done);
+    }
+    if (!labels.Finish()) {
+      const std::string text = engine.LastErrorText();
+      throw std::runtime_error(text.empty() ? "Finish" : text);
     }
     from.SetFilterTo("");
     from.Close();

@@ -1,6 +1,9 @@
 // Customer and supplier selection without their windows.
 #include <gtest/gtest.h>
 
+#include "engine/index/index_engine.h"
+#include "engine/table/station.h"
+#include "engine/table/workarea.h"
 #include "selection/party_selection.h"
 #include "shell/shell_fixture.h"
 #include "shell/xbase_text.h"
@@ -134,6 +137,29 @@ TEST_F(PartySelectionTest, RangesCopiesAndAppending) {
   main->tables().Get(shell::kCustomers).Open();
   Work().Open();
   EXPECT_EQ(Work().RecordCount(), 0);
+}
+
+// The work table is filled in bulk while this station has it alone; once another station has
+// it open, label by label under the append lock. Either way every label is there and its index
+// holds each once.
+TEST_F(PartySelectionTest, AWorkTableAnotherStationHasOpenIsFilledLabelByLabel) {
+  engine::testing::Station other;
+  ASSERT_EQ(other.Do("count"), "0");  // started: it holds none of this process's files
+  const auto index_faults = [this] {
+    engine::Select(engine, Work().WorkAreaNumber());
+    return engine::CheckIndex(engine);
+  };
+  ASSERT_TRUE(Window(kPartyByCode).BitBtn7Click());
+  EXPECT_EQ(Labels().size(), 5u);
+  EXPECT_EQ(index_faults(), std::vector<std::string>{});
+  ASSERT_EQ(other.Do("use " + data_folder + "/repor_cli.dbf"), "ok");
+  PartySelection& again = Window(kPartyByCode);
+  again.cantidad = "2";
+  ASSERT_TRUE(again.BitBtn7Click());
+  EXPECT_EQ(other.Do("count"), "15");
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"1", "2", "3", "4", "5", "1", "1", "2", "2", "3",
+                                                "3", "4", "4", "5", "5"}));
+  EXPECT_EQ(index_faults(), std::vector<std::string>{});
 }
 
 TEST_F(PartySelectionTest, RefusalsAndOpenFailure) {

@@ -96,6 +96,7 @@ enum class DataEvent {
 
 class TTzDbf;
 class TTzBlobStream;
+class TTzBulkAppend;
 
 // One field of an open dataset, bound to its active record. Fields exist while the dataset is
 // open; closing it destroys them.
@@ -448,6 +449,11 @@ class TTzDbf {
   struct RecordBuffer {
     bool deleted = false;
     std::vector<FieldValue> values;
+    // The record as the engine read it (text in the engine's code page) and, per field, whether
+    // its value is still to be made from it: a fetch copies the record, and each value is made
+    // when it is first asked for (BufferValue).
+    std::vector<uint8_t> raw;
+    std::vector<uint8_t> pending;
     int32_t recno = 0;
     bool inserted = false;  // the bookmark flag of a new record
     int32_t bookmark = 0;
@@ -459,6 +465,7 @@ class TTzDbf {
     int length;
     int decimals;
     int typed_address;  // position in the work area's TypedRecord
+    int raw_offset;     // position in the raw record
   };
 
   // --- The Tzi operations: 0 or a result code ------------------------------------------------
@@ -496,6 +503,7 @@ class TTzDbf {
  private:
   friend class TField;
   friend class TTzBlobStream;
+  friend class TTzBulkAppend;
 
   // Cursor (tzdbf_cursor.cpp).
   void CheckActive() const;
@@ -529,11 +537,13 @@ class TTzDbf {
   FieldValue GetFieldValue(const TField& field);
   void SetFieldValue(TField& field, const FieldValue& value);
   FieldValue ConvertForField(const TField& field, const FieldValue& value) const;
+  // Raises for a value a memo field cannot take (anything but null and text).
+  static void CheckMemoValue(const FieldValue& value);
   std::string MemoText(const TField& field);
   void SetMemoText(TField& field, const std::string& text);
   // The engine's current record into a buffer, and back.
   void CopyTypedToBuffer(RecordBuffer& buffer);
-  void CopyBufferToTyped(const RecordBuffer& buffer);
+  void CopyBufferToTyped(RecordBuffer& buffer);
   // One field of the buffer into the engine's current record; a date that is not valid shows
   // the message, and the blank date is stored (the buffer then holds null).
   void StoreFieldInTyped(int number, FieldValue& value);
@@ -543,7 +553,13 @@ class TTzDbf {
   bool EngineOnRecord();
   // The code of the engine error just reported (1401 when there is none).
   int EngineErrorCode() const;
-  FieldValue ValueFromBuffer(const RecordBuffer& buffer, const TField& field);
+  FieldValue ValueFromBuffer(RecordBuffer& buffer, const TField& field);
+  // The buffer's value of field `index` (0-based), made from the record read when it is still
+  // pending; setting it ends that.
+  FieldValue& BufferValue(RecordBuffer& buffer, size_t index);
+  void SetBufferValue(RecordBuffer& buffer, size_t index, FieldValue value);
+  // Every value of a buffer, made.
+  const std::vector<FieldValue>& BufferValues(RecordBuffer& buffer);
   std::string MemoTextOfBlock(int32_t block);
   // Puts a value already in the field's buffer form into the active record and the engine's
   // current record.
@@ -608,6 +624,61 @@ class TTzDbf {
   };
   std::vector<Observer> observers_;
   int next_observer_id_ = 1;
+};
+
+// Appends records in bulk to a table this station holds for itself: the label work tables,
+// filled right after they are re-created.
+//
+// Begin holds the shared table for this station alone, in place, as Zap does: the handle stays,
+// and no other station can open the table until Finish gives it back. So the records take no
+// append lock, go to the file in blocks of many records, and the production index is not kept
+// in step key by key: Begin deletes it (and clears the table's flag for it, so a table left
+// behind by a crash reads as a table without index), and Finish builds it again with every tag
+// in one pass. Other stations see the table as it was before Begin, or complete.
+//
+// Each record is what Insert, SetValue on each field and Post would have stored, byte for byte,
+// message for message. An append that is not finished (an error, an exception) is undone when
+// the object goes: the table gets back the records and the index it had.
+//
+// While the bulk append lasts the table's dataset must not be used.
+class TTzBulkAppend {
+ public:
+  explicit TTzBulkAppend(TTzDbf& table);
+  ~TTzBulkAppend();
+  TTzBulkAppend(const TTzBulkAppend&) = delete;
+  TTzBulkAppend& operator=(const TTzBulkAppend&) = delete;
+
+  // Holds the table and sets its index aside. False, with nothing changed, when the dataset is
+  // closed or read-only or another station has the table open.
+  bool Begin();
+  // A new record whose field i receives the value of field i of `source`'s active record, as
+  // `Fields()[i]->SetValue(source.Fields()[i]->Value())` stores it, for every field both have;
+  // the others stay as Insert leaves them. Raises what SetValue raises for a value the field
+  // cannot take.
+  void AppendCopyOf(TTzDbf& source);
+  // Writes the records still pending, builds the production index, gives the table back to
+  // shared use and shows the last record appended. False after an engine error (reported);
+  // the append is then undone.
+  bool Finish();
+  int32_t Appended() const { return appended_; }
+
+ private:
+  struct State;  // tzdbf_bulk.cpp
+
+  // How each field of `source` reaches the table.
+  void Plan(TTzDbf& source);
+  // Field `index` of the source's active record as the table stores it, through the dataset's
+  // value path (SetValue's conversions); true when storing it showed the invalid-date message.
+  bool ConvertByValue(TTzDbf& source, size_t index, std::string* bytes);
+  bool Flush();
+  // Undoes an append that is not finished: the records and the index the table had.
+  void Abandon();
+  // The dataset back on the table: on its last record.
+  void ShowLastRecord();
+
+  TTzDbf& table_;
+  std::unique_ptr<State> state_;
+  int32_t appended_ = 0;
 };
 
 }  // namespace rotu::dataset

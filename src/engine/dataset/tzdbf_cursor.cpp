@@ -491,7 +491,7 @@ std::vector<TTzDbf::TViewRow> TTzDbf::ReadViewRows(int lines, int active_line, i
   *active = -1;
   std::vector<TViewRow> rows;
   if (!Active() || !has_record_ || lines <= 0) return rows;
-  TViewRow current{active_.recno, active_.deleted, active_.values};
+  TViewRow current{active_.recno, active_.deleted, BufferValues(active_)};
   if (active_.inserted || state_ == DataSetState::kInsert) {
     // A new record is not in the file yet: it is the only line there is to show.
     *active = 0;
@@ -512,7 +512,7 @@ std::vector<TTzDbf::TViewRow> TTzDbf::ReadViewRows(int lines, int active_line, i
       const int code =
           forward ? TziGetNextRecord(&buffer, &recno) : TziGetPriorRecord(&buffer, &recno);
       if (code != kTziOk) return false;
-      out.push_back({recno, buffer.deleted, buffer.values});
+      out.push_back({recno, buffer.deleted, BufferValues(buffer)});
     }
     return true;
   };

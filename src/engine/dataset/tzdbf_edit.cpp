@@ -83,7 +83,7 @@ std::unique_ptr<TTzBlobStream> TTzDbf::CreateBlobStream(TField& field, TBlobStre
   if (mode == TBlobStreamMode::bmRead) {
     TziSelect("CreateBlobStream");
     const int32_t block = (has_record_ || state_ == DataSetState::kInsert)
-                              ? static_cast<int32_t>(active_.values[index].integer())
+                              ? static_cast<int32_t>(BufferValue(active_, index).integer())
                               : 0;
     engine::CreateBlobDescriptor(engine_, block, engine::BlobMode::kRead,
                                  engine::WantedTextState(engine_));
@@ -97,7 +97,7 @@ std::unique_ptr<TTzBlobStream> TTzDbf::CreateBlobStream(TField& field, TBlobStre
     // re-read from disk now, not after the memo is written).
     if (state_ == DataSetState::kBrowse) Edit();
     TziSelect("CreateBlobStream");
-    stream->old_block_ = static_cast<int32_t>(active_.values[index].integer());
+    stream->old_block_ = static_cast<int32_t>(BufferValue(active_, index).integer());
     const int32_t block = engine::CreateBlobDescriptor(
         engine_, stream->old_block_, engine::BlobMode::kWrite, engine::WantedTextState(engine_));
     if (block == 0) {
@@ -105,7 +105,7 @@ std::unique_ptr<TTzBlobStream> TTzDbf::CreateBlobStream(TField& field, TBlobStre
       RaiseTziError(EngineErrorCode());
     }
     stream->block_ = block;
-    active_.values[index] = FieldValue::Integer(block);
+    SetBufferValue(active_, index, FieldValue::Integer(block));
   }
   blob_ = stream.get();
   return stream;
@@ -126,7 +126,8 @@ bool TTzDbf::CompleteBlobStream(TTzBlobStream& stream) {
     }
     if (state_ != DataSetState::kEdit && state_ != DataSetState::kInsert) Edit();
     TziSelect("DestroyBlobStream");
-    active_.values[static_cast<size_t>(stream.field_->FieldNo() - 1)] = FieldValue::Integer(block);
+    SetBufferValue(active_, static_cast<size_t>(stream.field_->FieldNo() - 1),
+                   FieldValue::Integer(block));
     CopyBufferToTyped(active_);
     if (stream.modified_) modified_ = true;
   }

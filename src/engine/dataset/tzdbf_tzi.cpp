@@ -136,8 +136,8 @@ void TTzDbf::BuildFieldProps() {
   if (area == nullptr) return;
   for (size_t i = 0; i < area->dbf.fields.size(); ++i) {
     const engine::FieldDesc& f = area->dbf.fields[i];
-    field_props_.push_back(
-        {f.name, f.type, f.length, f.decimals, area->typed.FieldAddress(static_cast<int>(i + 1))});
+    field_props_.push_back({f.name, f.type, f.length, f.decimals,
+                            area->typed.FieldAddress(static_cast<int>(i + 1)), f.offset});
   }
 }
 
@@ -255,42 +255,65 @@ bool TTzDbf::TziLocate(const std::string& key_fields, const std::vector<FieldVal
 void TTzDbf::CopyTypedToBuffer(RecordBuffer& buffer) {
   const WorkArea* area = engine::CurrentWorkArea(engine_);
   if (area == nullptr) return;
+  // Every fetch follows a read of the record, so the typed record is the raw record it was
+  // given, decoded: the buffer keeps that raw record and makes each value when asked for it.
   const engine::TypedRecord& typed = area->typed;
-  if (buffer.values.size() != field_props_.size()) buffer.values.resize(field_props_.size());
   buffer.deleted = typed.deleted();
-  for (size_t i = 0; i < field_props_.size(); ++i) {
-    const TDbfFieldProps& p = field_props_[i];
-    const int n = static_cast<int>(i + 1);
-    FieldValue& value = buffer.values[i];
-    switch (p.type) {
-      case 'C':
-        value = FieldValue::Text(std::string(typed.Text(n)));
-        break;
-      case 'D': {
-        // From the stored "YYYYMMDD" (the record was just read, so it matches the typed
-        // record): the typed text has a two-digit year when the century setting is off, and
-        // would put 1940 in 2040.
-        const engine::FieldDesc& f = area->dbf.fields[i];
-        const std::string_view stored(
-            reinterpret_cast<const char*>(area->dbf.record.data()) + f.offset, 8);
-        const double julian = engine::DtosToJulian(stored);
-        value = julian == engine::kBlankDate ? FieldValue() : FieldValue::Date(julian);
-        break;
-      }
-      case 'N':
-      case 'F':
-        value = p.decimals > 0
-                    ? FieldValue::Double(platform::RoundToDecimals(typed.Double(n), p.decimals))
-                    : FieldValue::Integer(typed.Integer(n));
-        break;
-      case 'L':
-        value = FieldValue::Bool(typed.Logical(n));
-        break;
-      default:  // M: the memo block number
-        value = FieldValue::Integer(typed.Integer(n));
-        break;
-    }
+  buffer.raw = typed.assigned_raw();
+  if (buffer.values.size() != field_props_.size()) buffer.values.resize(field_props_.size());
+  buffer.pending.assign(field_props_.size(), 1);
+}
+
+FieldValue& TTzDbf::BufferValue(RecordBuffer& buffer, size_t index) {
+  FieldValue& value = buffer.values[index];
+  if (index >= buffer.pending.size() || buffer.pending[index] == 0) return value;
+  buffer.pending[index] = 0;
+  const TDbfFieldProps& p = field_props_[index];
+  std::string_view stored;
+  if (static_cast<size_t>(p.raw_offset) + static_cast<size_t>(p.length) <= buffer.raw.size()) {
+    stored = std::string_view(reinterpret_cast<const char*>(buffer.raw.data()) + p.raw_offset,
+                              static_cast<size_t>(p.length));
   }
+  // The values the engine's typed record gives for these bytes (engine::TypedRecord).
+  switch (p.type) {
+    case 'C':
+      value = FieldValue::Text(std::string(stored.substr(0, 255)));
+      break;
+    case 'D': {
+      // From the stored "YYYYMMDD": the typed text has a two-digit year when the century
+      // setting is off, and would put 1940 in 2040.
+      const double julian = engine::DtosToJulian(stored.substr(0, 8));
+      value = julian == engine::kBlankDate ? FieldValue() : FieldValue::Date(julian);
+      break;
+    }
+    case 'N':
+    case 'F':
+      value = p.decimals > 0
+                  ? FieldValue::Double(platform::RoundToDecimals(
+                        platform::LeadingNumber(platform::TrimView(stored)), p.decimals))
+                  : FieldValue::Integer(engine::LeadingInt32(platform::TrimView(stored)));
+      break;
+    case 'L': {
+      const char c = stored.empty() ? ' ' : stored[0];
+      value = FieldValue::Bool(c == 'T' || c == 't' || c == 'Y' || c == 'y');
+      break;
+    }
+    default:  // M: the memo block number
+      value = FieldValue::Integer(engine::LeadingInt32(platform::TrimView(stored)));
+      break;
+  }
+  return value;
+}
+
+const std::vector<FieldValue>& TTzDbf::BufferValues(RecordBuffer& buffer) {
+  for (size_t i = 0; i < buffer.values.size(); ++i)
+    BufferValue(buffer, i);
+  return buffer.values;
+}
+
+void TTzDbf::SetBufferValue(RecordBuffer& buffer, size_t index, FieldValue value) {
+  if (index < buffer.pending.size()) buffer.pending[index] = 0;
+  buffer.values[index] = std::move(value);
 }
 
 void TTzDbf::StoreFieldInTyped(int number, FieldValue& value) {
@@ -350,12 +373,12 @@ void TTzDbf::StoreFieldInTyped(int number, FieldValue& value) {
   }
 }
 
-void TTzDbf::CopyBufferToTyped(const RecordBuffer& buffer) {
+void TTzDbf::CopyBufferToTyped(RecordBuffer& buffer) {
   WorkArea* area = engine::CurrentWorkArea(engine_);
   if (area == nullptr) return;
   area->typed.set_deleted(buffer.deleted);
   for (size_t i = 0; i < field_props_.size() && i < buffer.values.size(); ++i) {
-    FieldValue value = buffer.values[i];
+    FieldValue value = BufferValue(buffer, i);
     StoreFieldInTyped(static_cast<int>(i + 1), value);
   }
 }

@@ -180,9 +180,10 @@ double TField::AsDate() const {
 
 int32_t TField::MemoBlock() const {
   if (data_type_ != TFieldType::ftMemo) return 0;
-  const TTzDbf& ds = dataset_;
+  TTzDbf& ds = dataset_;
   if (!ds.Active() || (!ds.has_record_ && ds.state_ != DataSetState::kInsert)) return 0;
-  return static_cast<int32_t>(ds.active_.values[static_cast<size_t>(number_ - 1)].integer());
+  return static_cast<int32_t>(
+      ds.BufferValue(ds.active_, static_cast<size_t>(number_ - 1)).integer());
 }
 
 void TField::SetValue(const FieldValue& value) {
@@ -225,10 +226,10 @@ TField& TTzDbf::FieldByName(std::string_view name) const {
   return *field;
 }
 
-FieldValue TTzDbf::ValueFromBuffer(const RecordBuffer& buffer, const TField& field) {
+FieldValue TTzDbf::ValueFromBuffer(RecordBuffer& buffer, const TField& field) {
   const size_t index = static_cast<size_t>(field.FieldNo() - 1);
   if (index >= buffer.values.size()) return FieldValue();
-  const FieldValue& stored = buffer.values[index];
+  const FieldValue& stored = BufferValue(buffer, index);
   switch (field.TypeLetter()) {
     case 'C': {
       // Right-trimmed and ended at the first NUL, as the buffer's text is read.
@@ -352,20 +353,24 @@ void TTzDbf::SetFieldValue(TField& field, const FieldValue& value) {
                          "Dataset not in edit or insert mode");
   }
   if (field.DataType() == TFieldType::ftMemo) {
-    if (value.kind() != FieldValue::Kind::kNull && value.kind() != FieldValue::Kind::kText) {
-      ConversionError(value.ToString(), "memo value");
-    }
+    CheckMemoValue(value);
     SetMemoText(field, value.is_null() ? std::string() : value.text());
     return;
   }
   StoreValue(field, ConvertForField(field, value));
 }
 
+void TTzDbf::CheckMemoValue(const FieldValue& value) {
+  if (value.kind() != FieldValue::Kind::kNull && value.kind() != FieldValue::Kind::kText) {
+    ConversionError(value.ToString(), "memo value");
+  }
+}
+
 void TTzDbf::StoreValue(TField& field, FieldValue value) {
   TziSelect("SetFieldData");
   const size_t index = static_cast<size_t>(field.FieldNo() - 1);
   StoreFieldInTyped(field.FieldNo(), value);
-  active_.values[index] = std::move(value);
+  SetBufferValue(active_, index, std::move(value));
   modified_ = true;
   Notify(DataEvent::kFieldChange, &field);
 }

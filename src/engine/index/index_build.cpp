@@ -201,8 +201,11 @@ class TreeWriter {
   bool AddItem(size_t level, uint32_t pointer, const uint8_t* key) {
     if (levels_.size() <= level) levels_.resize(level + 1);
     Level& at = levels_[level];
-    // A leaf is full at the maximum keys; an interior node holds one more child, its rightmost.
-    const size_t capacity = static_cast<size_t>(tag_.max_keys()) + (level == 0 ? 0 : 1);
+    // A leaf is full at the maximum keys. An interior node is full at as many children, the
+    // last of them its rightmost: other dBase software (Free Pascal's TDbf) reads the rightmost
+    // pointer as a whole key item, which must lie inside the node's block, and loses its way in
+    // a tree whose interior nodes hold the maximum keys besides.
+    const size_t capacity = static_cast<size_t>(tag_.max_keys());
     if (at.keys.size() >= capacity) {
       std::array<uint8_t, kMaxKeyLength> highest = at.keys.back();
       uint32_t right = 0;

@@ -61,8 +61,10 @@ bool IsKnownType(char type) {
   return type == 'C' || type == 'D' || type == 'F' || type == 'L' || type == 'M' || type == 'N';
 }
 
-// Reads record n at `offset` through the read-ahead block (tables opened deny-all only).
-OsError ReadAheadRecord(DbfFile& dbf, int32_t n, uint64_t offset, size_t* got) {
+// Reads record n at `offset` through the read-ahead block; a sequential read that misses the
+// block reads a new one of `first_window` bytes, or of twice the last block.
+OsError ReadAheadRecord(DbfFile& dbf, int32_t n, uint64_t offset, size_t first_window,
+                        size_t* got) {
   constexpr size_t kMaxWindow = 64 * 1024;
   ReadAhead& ra = dbf.read_ahead;
   const size_t length = dbf.record.size();
@@ -82,8 +84,8 @@ OsError ReadAheadRecord(DbfFile& dbf, int32_t n, uint64_t offset, size_t* got) {
     ra.size = 0;
     return dbf.handle.Read(offset, dbf.record.data(), length, got);
   }
-  ra.window =
-      std::clamp(ra.window == 0 ? 8 * length : 2 * ra.window, length, std::max(kMaxWindow, length));
+  ra.window = std::clamp(ra.window == 0 ? first_window : 2 * ra.window, length,
+                         std::max(kMaxWindow, length));
   const uint64_t first = static_cast<uint16_t>(dbf.header_length);
   uint64_t start = offset;
   if (backward) start = offset + length > first + ra.window ? offset + length - ra.window : first;
@@ -447,7 +449,9 @@ bool CloseDbf(Engine& engine, DbfFile& dbf) {
   return true;
 }
 
-bool GetDbfRecord(Engine& engine, DbfFile& dbf, int32_t n) {
+namespace {
+
+bool ReadRecord(Engine& engine, DbfFile& dbf, int32_t n, bool in_move) {
   if (n < 1 || n > dbf.record_count) {
     engine.ReportError(kErrBeyondRange, "Invalid record number = " + std::to_string(n) + " (" +
                                             dbf.file_name + ")  [GetDbfRecord]");
@@ -455,23 +459,52 @@ bool GetDbfRecord(Engine& engine, DbfFile& dbf, int32_t n) {
   }
   dbf.bof = dbf.eof = false;
   size_t got = 0;
-  const OsError err =
-      platform::ModeDeniesOthers(dbf.open_mode)
-          ? ReadAheadRecord(dbf, n, dbf.RecordOffset(n), &got)
-          : dbf.handle.Read(dbf.RecordOffset(n), dbf.record.data(), dbf.record.size(), &got);
+  const size_t length = dbf.record.size();
+  OsError err = kOk;
+  if (platform::ModeDeniesOthers(dbf.open_mode)) {
+    err = ReadAheadRecord(dbf, n, dbf.RecordOffset(n), 8 * length, &got);
+  } else if (in_move) {
+    ReadAhead& ra = dbf.read_ahead;
+    ++ra.move_reads;
+    const size_t records = static_cast<size_t>(std::max(1, (ra.reads_per_move + 15) / 16));
+    err = ReadAheadRecord(dbf, n, dbf.RecordOffset(n), records * length, &got);
+  } else {
+    err = dbf.handle.Read(dbf.RecordOffset(n), dbf.record.data(), length, &got);
+  }
   engine.SetIoResult(err);
   if (err != kOk) {
     dbf.bof = true;
     engine.ReportError(err, "File:  " + dbf.file_name + "  [GetDbfRecord]");
     return false;
   }
-  if (got < dbf.record.size()) {
+  if (got < length) {
     engine.ReportError(kErrUnexpectedEof, "File:  " + dbf.file_name + "  [GetDbfRecord]");
     return false;
   }
   dbf.current_record = n;
   TranslateRecord(engine, dbf, TranslateDirection::kFromFile, dbf.record.data());
   return true;
+}
+
+}  // namespace
+
+bool GetDbfRecord(Engine& engine, DbfFile& dbf, int32_t n) {
+  return ReadRecord(engine, dbf, n, false);
+}
+
+bool GetDbfRecordInMove(Engine& engine, DbfFile& dbf, int32_t n) {
+  return ReadRecord(engine, dbf, n, true);
+}
+
+void BeginMove(DbfFile& dbf) {
+  if (platform::ModeDeniesOthers(dbf.open_mode)) return;
+  ReadAhead& ra = dbf.read_ahead;
+  ra.size = 0;
+  ra.window = 0;
+  // The recent moves' reads, weighted towards the last ones.
+  const int32_t reads = std::min(ra.move_reads, int32_t{1} << 16);
+  ra.reads_per_move = (3 * ra.reads_per_move + 16 * reads) / 4;
+  ra.move_reads = 0;
 }
 
 bool PutDbfRecord(Engine& engine, DbfFile& dbf, int32_t n) {
@@ -500,6 +533,25 @@ bool PutDbfRecord(Engine& engine, DbfFile& dbf, int32_t n) {
     dbf.update_state = UpdateState::kChanged;
   }
   dbf.current_record = n;
+  return true;
+}
+
+bool PutDbfRecords(Engine& engine, DbfFile& dbf, uint8_t* records, int32_t count) {
+  if (count <= 0) return true;
+  const size_t length = dbf.record_length;
+  dbf.read_ahead.Invalidate();
+  for (int32_t i = 0; i < count; ++i)
+    TranslateRecord(engine, dbf, TranslateDirection::kToFile,
+                    records + static_cast<size_t>(i) * length);
+  const OsError err = dbf.handle.Write(dbf.RecordOffset(dbf.record_count + 1), records,
+                                       static_cast<size_t>(count) * length);
+  engine.SetIoResult(err);
+  if (err != kOk) {
+    engine.ReportError(err, "File:  " + dbf.file_name + " [Replace/Append/PutDbfRecord]");
+    return false;
+  }
+  dbf.record_count += count;
+  dbf.update_state = UpdateState::kAppended;
   return true;
 }
 

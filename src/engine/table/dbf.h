@@ -94,18 +94,30 @@ using TranslateHook = std::function<void(uint8_t* bytes, size_t count)>;
 
 enum class TranslateDirection { kFromFile, kToFile };
 
-// Sequential reads of a table that no other program can write (opened deny-all) come from one
-// block read instead of one read per record; the block grows while the reads stay sequential.
-// Every write through the DbfFile drops it.
+// Records read ahead in one block instead of one read each, while the reads go forward or
+// backward one record at a time.
+//
+// A table no other program can write (opened deny-all or deny-write) keeps its block from one
+// read to the next; the block grows while the reads stay sequential. Every write through the
+// DbfFile drops it.
+//
+// A shared table reads ahead only within one move (GoTop, GoBottom, SKIP): the records a move
+// passes over may come from a block read during that move, and the block is dropped when the
+// next move begins, so every record a move tests was read after the move began, as another
+// station left it then. The first block of a move holds about as many records as the last
+// moves needed, so a walk whose every record is visible still reads one record a move.
 struct ReadAhead {
   std::vector<uint8_t> bytes;
   uint64_t start = 0;  // file offset of bytes[0]
   size_t size = 0;     // valid bytes
   int32_t last = 0;    // the record read last
   size_t window = 0;
+  // Shared tables: records read in the current move, and the recent moves' average (in
+  // sixteenths of a record).
+  int32_t move_reads = 0;
+  int32_t reads_per_move = 16;
   void Invalidate() { size = 0; }
 };
-
 // The state of one open table file.
 struct DbfFile {
   std::string file_name;    // as opened, at most 255 characters
@@ -154,10 +166,21 @@ bool CreateDBF(Engine& engine, DbfFile& dbf, const std::string& file_name,
 // Writes the header if the table changed, the end-of-file marker after appends, and closes.
 bool CloseDbf(Engine& engine, DbfFile& dbf);
 
-// Reads record n (1..count) into the raw buffer and makes it current.
+// Reads record n (1..count) into the raw buffer and makes it current. A shared table reads it
+// from the file.
 bool GetDbfRecord(Engine& engine, DbfFile& dbf, int32_t n);
+// Starts a move that may pass over records (GoTop, GoBottom, SKIP): a shared table drops what
+// it read ahead before.
+void BeginMove(DbfFile& dbf);
+// GetDbfRecord for the records a move passes over: a shared table may read them ahead in a
+// block during the move (ReadAhead).
+bool GetDbfRecordInMove(Engine& engine, DbfFile& dbf, int32_t n);
 // Writes the raw buffer as record n; n beyond the count appends at count + 1.
 bool PutDbfRecord(Engine& engine, DbfFile& dbf, int32_t n);
+// Writes `count` whole records (record length bytes each, text in the engine's code page) after
+// the last record in one write; their text is translated to the file's code page in place. The
+// count grows by `count`; the current record does not change.
+bool PutDbfRecords(Engine& engine, DbfFile& dbf, uint8_t* records, int32_t count);
 // Writes only byte 0 (the deletion flag) of the raw buffer at record n.
 bool WriteDeleteFlag(Engine& engine, DbfFile& dbf, int32_t n);
 

@@ -646,7 +646,10 @@ bool DestroyBlobDescriptor(Engine& engine) {
       memo->blob = BlobDescriptor{};
       return false;
     }
-    const OsError err = memo->handle.Flush();
+    // A table this station holds alone flushes its memo file once, when it is given back
+    // (ReleaseTableExclusive): no other station can read the memo before.
+    const WorkArea* area = CurrentWorkArea(engine);
+    const OsError err = area->held_exclusive ? platform::kOk : memo->handle.Flush();
     engine.SetIoResult(err);
     if (err != kOk) {
       memo->blob = BlobDescriptor{};

@@ -13,6 +13,7 @@
 #include "engine/table/workarea.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -47,36 +48,17 @@ void Hook(Engine& engine, const std::function<void(Engine&)>& hook) {
   if (hook) hook(engine);
 }
 
-// The leading integer part of a trimmed text, as many digits as fit in 32 bits.
-int32_t LeadingInt32(std::string_view text) {
-  size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  int64_t value = 0;
-  const int64_t limit = negative ? int64_t{2147483648} : int64_t{2147483647};
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    const int64_t next = value * 10 + (text[i] - '0');
-    if (next > limit) break;
-    value = next;
-    ++i;
-  }
-  return static_cast<int32_t>(negative ? -value : value);
-}
-
 // A number right-aligned in a field of `length` with `decimals`; asterisks when it does not fit.
 std::string FormatNumber(double value, int length, int decimals) {
-  if (!std::isfinite(value)) return std::string(static_cast<size_t>(length), '*');
-  char buf[platform::kFixedTextCapacity];
-  const size_t n = platform::FormatFixed(value, decimals, buf);
-  if (n > static_cast<size_t>(length)) return std::string(static_cast<size_t>(length), '*');
-  return std::string(static_cast<size_t>(length) - n, ' ') + std::string(buf, n);
+  std::string text(static_cast<size_t>(length), ' ');
+  NumberFieldText(value, length, decimals, text.data());
+  return text;
 }
 
 std::string FormatInteger(int64_t value, int length) {
-  char buf[64];
-  const int n = std::snprintf(buf, sizeof buf, "%*lld", length, static_cast<long long>(value));
-  if (n < 0 || n > length) return std::string(static_cast<size_t>(length), '*');
-  return std::string(buf, static_cast<size_t>(n));
+  std::string text(static_cast<size_t>(length), ' ');
+  IntegerFieldText(value, length, text.data());
+  return text;
 }
 
 // Date texts that mean "no date".
@@ -281,38 +263,7 @@ void CloseAllAreas(Engine& engine) {
 // ===========================================================================================
 
 void RawToTyped(Engine& engine, WorkArea& area) {
-  const DbfFile& dbf = area.dbf;
-  TypedRecord& typed = area.typed;
-  typed.set_deleted(dbf.record[0] == kRecordDeleted);
-  for (int i = 1; i <= dbf.field_count(); ++i) {
-    const FieldDesc& f = dbf.fields[static_cast<size_t>(i - 1)];
-    const std::string_view raw(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
-                               f.length);
-    switch (f.type) {
-      case 'C':
-        typed.SetText(i, raw, f.length);
-        break;
-      case 'D':
-        typed.SetText(i, DtosToDtoc(engine.settings.dates, raw.substr(0, 8)), 10);
-        break;
-      case 'N':
-      case 'F':
-        if (f.decimals > 0) {
-          typed.SetDouble(i, platform::LeadingNumber(Trim(raw)));
-        } else {
-          typed.SetInteger(i, LeadingInt32(Trim(raw)));
-        }
-        break;
-      case 'L': {
-        const char c = raw.empty() ? ' ' : raw[0];
-        typed.SetLogical(i, c == 'T' || c == 't' || c == 'Y' || c == 'y');
-        break;
-      }
-      default:  // M
-        typed.SetInteger(i, LeadingInt32(Trim(raw)));
-        break;
-    }
-  }
+  area.typed.Assign(area.dbf.record.data(), area.dbf.record.size(), engine.settings.dates);
 }
 
 namespace {
@@ -341,55 +292,84 @@ bool KeepStored(const DateSettings& dates, const FieldDesc& f, std::string_view 
 
 }  // namespace
 
+void NumberFieldText(double value, int length, int decimals, char* out) {
+  const size_t width = static_cast<size_t>(std::max(length, 0));
+  char buf[platform::kFixedTextCapacity];
+  const size_t n = std::isfinite(value) ? platform::FormatFixed(value, decimals, buf) : width + 1;
+  if (n > width) {
+    std::fill_n(out, width, '*');
+    return;
+  }
+  std::fill_n(out, width - n, ' ');
+  std::copy_n(buf, n, out + (width - n));
+}
+
+void IntegerFieldText(int64_t value, int length, char* out) {
+  const size_t width = static_cast<size_t>(std::max(length, 0));
+  char buf[24];
+  const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value);
+  const size_t n = error == std::errc() ? static_cast<size_t>(end - buf) : width + 1;
+  if (n > width) {
+    std::fill_n(out, width, '*');
+    return;
+  }
+  std::fill_n(out, width - n, ' ');
+  std::copy_n(buf, n, out + (width - n));
+}
+
 void TypedToRaw(Engine& engine, WorkArea& area) {
+  DbfFile& dbf = area.dbf;
+  dbf.record[0] = area.typed.deleted() ? kRecordDeleted : kRecordLive;
+  for (int i = 1; i <= dbf.field_count(); ++i)
+    TypedFieldToRaw(engine, area, i);
+}
+
+void TypedFieldToRaw(Engine& engine, WorkArea& area, int i) {
   DbfFile& dbf = area.dbf;
   const TypedRecord& typed = area.typed;
   const DateSettings& dates = engine.settings.dates;
-  dbf.record[0] = typed.deleted() ? kRecordDeleted : kRecordLive;
-  for (int i = 1; i <= dbf.field_count(); ++i) {
-    const FieldDesc& f = dbf.fields[static_cast<size_t>(i - 1)];
-    const std::string_view stored(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
-                                  f.length);
-    if (KeepStored(dates, f, stored, typed, i)) continue;
-    std::string raw;
-    switch (f.type) {
-      case 'C':
-        raw = std::string(typed.Text(i).substr(0, f.length));
-        break;
-      case 'D': {
-        const std::string_view text = typed.Text(i);
-        raw = "        ";
-        if (IsBlankDateText(text)) break;
-        if (text.size() != (dates.century ? 10u : 8u) && !IsValidDateText(dates, text)) break;
-        int year = 0;
-        int month = 0;
-        int day = 0;
-        if (SplitDateText(dates, text, &year, &month, &day) && year >= 0 && year <= 9999 &&
-            month >= 0 && month <= 99 && day >= 0 && day <= 99) {
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "%04d%02d%02d", year, month, day);
-          raw = buf;
-        }
-        break;
+  const FieldDesc& f = dbf.fields[static_cast<size_t>(i - 1)];
+  const std::string_view stored(reinterpret_cast<const char*>(dbf.record.data()) + f.offset,
+                                f.length);
+  if (KeepStored(dates, f, stored, typed, i)) return;
+  std::string raw;
+  switch (f.type) {
+    case 'C':
+      raw = std::string(typed.Text(i).substr(0, f.length));
+      break;
+    case 'D': {
+      const std::string_view text = typed.Text(i);
+      raw = "        ";
+      if (IsBlankDateText(text)) break;
+      if (text.size() != (dates.century ? 10u : 8u) && !IsValidDateText(dates, text)) break;
+      int year = 0;
+      int month = 0;
+      int day = 0;
+      if (SplitDateText(dates, text, &year, &month, &day) && year >= 0 && year <= 9999 &&
+          month >= 0 && month <= 99 && day >= 0 && day <= 99) {
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "%04d%02d%02d", year, month, day);
+        raw = buf;
       }
-      case 'N':
-      case 'F':
-        raw = f.decimals > 0 ? FormatNumber(typed.Double(i), f.length, f.decimals)
-                             : FormatInteger(typed.Integer(i), f.length);
-        break;
-      case 'L':
-        raw = typed.Logical(i) ? "T" : "F";
-        break;
-      default:  // M
-        // No memo is stored as blanks, as other dBase software writes it (some of it would read
-        // "0" as block 0, the memo file's header); both mean no memo to the engine.
-        raw = typed.Integer(i) == 0 ? std::string(f.length, ' ')
-                                    : FormatInteger(typed.Integer(i), f.length);
-        break;
+      break;
     }
-    raw.resize(f.length, ' ');
-    std::copy(raw.begin(), raw.end(), dbf.record.begin() + f.offset);
+    case 'N':
+    case 'F':
+      raw = f.decimals > 0 ? FormatNumber(typed.Double(i), f.length, f.decimals)
+                           : FormatInteger(typed.Integer(i), f.length);
+      break;
+    case 'L':
+      raw = typed.Logical(i) ? "T" : "F";
+      break;
+    default:  // M
+      // No memo is stored as blanks, as other dBase software writes it (some of it would read
+      // "0" as block 0, the memo file's header); both mean no memo to the engine.
+      raw = typed.Integer(i) == 0 ? std::string(f.length, ' ')
+                                  : FormatInteger(typed.Integer(i), f.length);
+      break;
   }
+  raw.resize(f.length, ' ');
+  std::copy(raw.begin(), raw.end(), dbf.record.begin() + f.offset);
 }
 
 void ClearRecord(Engine& engine) {
@@ -423,7 +403,9 @@ int RecSize(Engine& engine) {
 bool dEOF(Engine& engine) {
   WorkArea* area = RequireArea(engine, "dEOF");
   if (area == nullptr) return true;
-  RefreshRecCount(*area);
+  // Other stations only ever add records to a shared table, so a count taken from the file
+  // size can only tell something new when the current number lies beyond the known count.
+  if (area->dbf.current_record > area->dbf.record_count) RefreshRecCount(*area);
   if (area->dbf.current_record > area->dbf.record_count) area->dbf.eof = true;
   if (IndexActive(engine)) return engine.index_hooks.at_index_end(engine);
   return area->dbf.eof;
@@ -458,7 +440,8 @@ void GoTop(Engine& engine) {
       return;
     }
   }
-  bool ok = GetDbfRecord(engine, dbf, candidate);
+  BeginMove(dbf);
+  bool ok = GetDbfRecordInMove(engine, dbf, candidate);
   int64_t steps = 0;
   while (ok && !AreaVisible(engine, *area) && !dbf.eof) {
     if (indexed && IndexWalkTooLong(engine, *area, ++steps, "GoTop")) {
@@ -475,7 +458,7 @@ void GoTop(Engine& engine) {
       if (indexed) Hook(engine, hooks.sync_to_record);
       break;
     }
-    ok = GetDbfRecord(engine, dbf, candidate);
+    ok = GetDbfRecordInMove(engine, dbf, candidate);
   }
   if (ok && !dbf.eof) RawToTyped(engine, *area);
   if (indexed) {
@@ -503,7 +486,8 @@ void GoBottom(Engine& engine) {
       return;
     }
   }
-  bool ok = GetDbfRecord(engine, dbf, candidate);
+  BeginMove(dbf);
+  bool ok = GetDbfRecordInMove(engine, dbf, candidate);
   bool at_end = false;
   int64_t steps = 0;
   while (ok && !AreaVisible(engine, *area)) {
@@ -532,7 +516,7 @@ void GoBottom(Engine& engine) {
       break;
     }
     candidate = previous;
-    ok = GetDbfRecord(engine, dbf, candidate);
+    ok = GetDbfRecordInMove(engine, dbf, candidate);
   }
   if (ok && !at_end) RawToTyped(engine, *area);
   if (indexed) {
@@ -572,6 +556,7 @@ bool SKIP(Engine& engine, int32_t n) {
   const bool indexed = IndexActive(engine);
   const IndexHooks& hooks = engine.index_hooks;
   if (indexed) Hook(engine, hooks.begin_access);
+  BeginMove(dbf);
   const bool forward = n > 0;
   int64_t remaining = forward ? int64_t{n} : -int64_t{n};
   bool ok = true;
@@ -617,7 +602,7 @@ bool SKIP(Engine& engine, int32_t n) {
       }
       break;
     }
-    ok = GetDbfRecord(engine, dbf, next);
+    ok = GetDbfRecordInMove(engine, dbf, next);
     if (!ok) break;
     if (AreaVisible(engine, *area) && --remaining == 0) landed = true;
   }
@@ -878,23 +863,58 @@ bool RecallRec(Engine& engine) {
   return SetDeletionMark(engine, false);
 }
 
+bool HoldTableExclusive(Engine& engine) {
+  WorkArea* area = RequireArea(engine, "HoldTableExclusive");
+  if (area == nullptr) return false;
+  if (area->exclusive || area->held_exclusive) return true;
+  if (area->dbf.handle.ChangeShareMode(platform::kModeReadWriteDenyAll) != kOk) return false;
+  area->held_exclusive = true;
+  return true;
+}
+
+bool ReleaseTableExclusive(Engine& engine, const char* operation) {
+  WorkArea* area = RequireArea(engine, "ReleaseTableExclusive");
+  if (area == nullptr || !area->held_exclusive) return area != nullptr;
+  area->held_exclusive = false;
+  // Other stations may write again: nothing read ahead outlives the hold.
+  area->dbf.read_ahead.Invalidate();
+  // The memos written meanwhile reach the disk before another station can read them.
+  OsError err = area->memo ? area->memo->handle.Flush() : kOk;
+  if (err != kOk) {
+    engine.SetIoResult(err);
+    engine.ReportError(err, "Unable to flush file [FlushFile]");
+  }
+  err = area->dbf.handle.ChangeShareMode(area->dbf.open_mode);
+  if (err != kOk) {
+    engine.ReportError(
+        err, "Cannot re-open database sharable. " + area->dbf.file_name + " [" + operation + "]");
+    return false;
+  }
+  return true;
+}
+
+bool AppendRecords(Engine& engine, uint8_t* records, int32_t count) {
+  WorkArea* area = RequireArea(engine, "AppendRecords");
+  if (area == nullptr) return false;
+  DbfFile& dbf = area->dbf;
+  if (!area->exclusive && !area->held_exclusive) {
+    engine.ReportError(kErrAccessDenied,
+                       "File must be locked to append: " + dbf.file_name + " [APPEND]");
+    return false;
+  }
+  RefreshRecCount(*area);
+  return PutDbfRecords(engine, dbf, records, count);
+}
+
 bool Zap(Engine& engine) {
   WorkArea* area = RequireArea(engine, "Zap");
   if (area == nullptr) return false;
   DbfFile& dbf = area->dbf;
   // A shared table is taken for exclusive use in place: the handle (and its locks) stay, and
   // nothing changes when another station has the table open.
-  const bool reopened = !area->exclusive;
-  if (reopened && dbf.handle.ChangeShareMode(platform::kModeReadWriteDenyAll) != kOk) return false;
-  const auto back_to_shared = [&] {
-    if (!reopened) return true;
-    const OsError err = dbf.handle.ChangeShareMode(dbf.open_mode);
-    if (err != kOk) {
-      engine.ReportError(err, "Cannot re-open database sharable. " + dbf.file_name + " [Zap]");
-      return false;
-    }
-    return true;
-  };
+  const bool reopened = !area->exclusive && !area->held_exclusive;
+  if (reopened && !HoldTableExclusive(engine)) return false;
+  const auto back_to_shared = [&] { return !reopened || ReleaseTableExclusive(engine, "Zap"); };
 
   const uint64_t header = static_cast<uint16_t>(dbf.header_length);
   const uint8_t eof = 0x1A;

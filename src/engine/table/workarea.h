@@ -38,6 +38,8 @@ struct WorkArea {
   CompiledExpr* filter = nullptr;
   std::string alias;  // upper case, unique among open areas
   bool exclusive = false;
+  // A shared table this station holds for itself for a while (HoldTableExclusive).
+  bool held_exclusive = false;
   LockState lock_state = LockState::kNone;
   uint16_t lock_count = 0;
   std::list<int32_t> locked_records;  // most recent first
@@ -106,6 +108,27 @@ bool DeleteRec(Engine& engine);
 bool RecallRec(Engine& engine);
 bool Zap(Engine& engine);
 bool CopyStruTo(Engine& engine, const std::string& file_name);
+// Encodes field n of the TypedRecord into the raw buffer, as TypedToRaw encodes every field.
+void TypedFieldToRaw(Engine& engine, WorkArea& area, int n);
+// The `length` bytes an N or F field stores for a number: right-aligned, rounded to `decimals`
+// (none: the whole number), all asterisks when it does not fit. Written into `out`.
+void NumberFieldText(double value, int length, int decimals, char* out);
+void IntegerFieldText(int64_t value, int length, char* out);
+
+// --- A shared table held for this station alone ---------------------------------------------
+// Takes the shared table of the current area for this station alone, in place, as Zap does:
+// the handle and its locks stay, and no other station can open the table until
+// ReleaseTableExclusive. False, with nothing reported, while another station has it open. The
+// area stays a shared area (its index keeps the semaphore protocol); an exclusive area is held
+// already.
+bool HoldTableExclusive(Engine& engine);
+// Memo writes of a held table are flushed once, here. Gives a held table back to shared use;
+// false after reporting "Cannot re-open database sharable. " + file + " [" + operation + "]".
+bool ReleaseTableExclusive(Engine& engine, const char* operation);
+// Appends `count` records (record length bytes each, text in the engine's code page, translated
+// in place to the file's) after the last one, in one write, without index keys. The table must
+// be exclusive or held; otherwise error 5, as Append reports it.
+bool AppendRecords(Engine& engine, uint8_t* records, int32_t count);
 
 // --- Visibility and search ---------------------------------------------------------------------
 bool Set_Filter_To(Engine& engine, const std::string& expression);

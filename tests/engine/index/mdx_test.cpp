@@ -7,6 +7,7 @@
 
 #include "../table/dbf_fixture.h"
 #include "engine/index/index_engine.h"
+#include "engine/index/mdx.h"
 #include "engine/index/numeric_key.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
@@ -464,8 +465,30 @@ TEST_F(MdxTest, RandomizedAgainstAModel) {
 namespace rotu::engine {
 namespace {
 
+// The most keys any interior node of the controlling tag holds.
+int MostInteriorKeys(Engine& engine) {
+  IndexTag& tag = *CurrentIndex(engine)->slots[1];
+  std::vector<uint32_t> pages = {platform::LoadLE32(tag.header.data())};
+  std::array<uint8_t, kMdxBlock> node{};
+  int most = 0;
+  while (!pages.empty()) {
+    const uint32_t page = pages.back();
+    pages.pop_back();
+    if (!SeekAndRead(engine, tag, page, node.data()) || IsLeaf(node.data(), tag.item_length())) {
+      continue;
+    }
+    const auto keys = static_cast<int>(NodeKeys(node.data()));
+    most = std::max(most, keys);
+    for (int j = 0; j <= keys; ++j)
+      pages.push_back(ItemPointer(node.data(), tag.item_length(), j));
+  }
+  return most;
+}
+
 TEST_F(MdxTest, BuildsOfEverySizeAreSound) {
-  // 100-byte keys: 9 per node. Every count up to three full levels of nodes, at the edges.
+  // 100-byte keys: 9 per node, and 9 children of an interior node (8 keys and its rightmost,
+  // whose item other dBase software reads whole from the node). Every count up to three full
+  // levels of nodes, at the edges.
   path = dir.File("sizes.dbf");
   std::vector<std::string> rows;
   for (int i = 0; i < 920; ++i) {
@@ -473,8 +496,8 @@ TEST_F(MdxTest, BuildsOfEverySizeAreSound) {
     std::snprintf(row, sizeof row, " %0100d", (i * 7919) % 1000);
     rows.push_back(row);
   }
-  for (size_t count : {0u,   1u,   8u,   9u,   10u,  81u,  89u,  90u,  91u,  99u,
-                       100u, 101u, 818u, 819u, 820u, 900u, 909u, 910u, 911u, 920u}) {
+  for (size_t count : {0u,   1u,   8u,   9u,   10u,  81u,  82u,  89u,  90u,  91u,  99u,  100u,
+                       101u, 728u, 729u, 730u, 818u, 819u, 820u, 900u, 909u, 910u, 911u, 920u}) {
     SCOPED_TRACE(count);
     WriteAll(path, BuildTable(0x03, {{"K", 'C', 100}},
                               std::vector<std::string>(rows.begin(),
@@ -482,6 +505,7 @@ TEST_F(MdxTest, BuildsOfEverySizeAreSound) {
     ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
     ASSERT_TRUE(MakeIndex(engine, {{"K", "K", "", false, false}}, ""));
     EXPECT_EQ(CheckIndex(engine), std::vector<std::string>{});
+    EXPECT_LE(MostInteriorKeys(engine), 8);
     EXPECT_EQ(Walk().size(), count);
     ASSERT_TRUE(USE(engine, ""));
   }

@@ -35,6 +35,9 @@ ROTU_CHILD_ENTRY(EngineStationChild, "engine-station") {
       ClearRecord(engine);
       if (WorkArea* area = CurrentWorkArea(engine)) area->typed.SetInteger(1, std::stoi(rest));
       ok = Append(engine);
+    } else if (verb == "replace") {
+      if (WorkArea* area = CurrentWorkArea(engine)) area->typed.SetInteger(1, std::stoi(rest));
+      ok = Replace(engine);
     } else if (verb == "count") {
       answer = std::to_string(RecCount(engine));
     } else {

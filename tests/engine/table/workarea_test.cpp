@@ -319,6 +319,40 @@ TEST_F(WorkAreaTest, SharedAppendFollowsAnotherStationsAppends) {
   EXPECT_EQ(other.Do("count"), "7");
 }
 
+// A shared scan may read the records one move passes over in a block, never the records of a
+// later move: what another station changed between two moves counts in the second.
+TEST_F(WorkAreaTest, SharedScanSeesWhatAnotherStationChangedBetweenMoves) {
+  std::vector<std::string> rows = {Row(false, 1, "a")};
+  for (int i = 0; i < 4; ++i)
+    rows.push_back(Row(false, 50, "x"));
+  rows.push_back(Row(false, 2, "b"));
+  for (int i = 0; i < 5; ++i)
+    rows.push_back(Row(false, 50, "x"));
+  rows.push_back(Row(false, 3, "c"));
+  const std::string path = Table("moves.dbf", rows);
+  InstallFakeFilter(engine);
+  ASSERT_TRUE(USE(engine, path));
+  ASSERT_TRUE(Set_Filter_To(engine, "CODIGO<10"));
+  GoTop(engine);
+  ASSERT_TRUE(SKIP(engine, 1));
+  ASSERT_EQ(RecNo(engine), 6);
+  testing::Station other;
+  ASSERT_EQ(other.Do("use " + path), "ok");
+  for (const auto& [record, code] : {std::pair{7, "4"}, std::pair{6, "60"}}) {
+    ASSERT_EQ(other.Do("go " + std::to_string(record)), "ok");
+    ASSERT_EQ(other.Do("rlock"), "ok");
+    ASSERT_EQ(other.Do(std::string("replace ") + code), "ok");
+    ASSERT_EQ(other.Do("unlock"), "ok");
+  }
+  ASSERT_TRUE(SKIP(engine, 1));
+  EXPECT_EQ(RecNo(engine), 7);
+  EXPECT_EQ(Code(), 4);
+  ASSERT_TRUE(SKIP(engine, -1));
+  EXPECT_EQ(RecNo(engine), 1);
+  ASSERT_TRUE(SKIP(engine, 2));
+  EXPECT_EQ(RecNo(engine), 12);
+}
+
 TEST_F(WorkAreaTest, ZapIsRefusedWhileAnotherStationHasTheTableOpen) {
   const std::string path = Table("z.dbf", {Row(false, 1, "a"), Row(false, 2, "b")});
   const auto before = ReadAll(path);
@@ -613,6 +647,40 @@ TEST_F(WorkAreaTest, DateFieldsFollowTheDateSettings) {
 
 namespace rotu::engine {
 namespace {
+
+// Fields are decoded when first read, from the record as it was read: a field reads what
+// decoding the whole record at the move would have given, and a field written first keeps what
+// was written.
+TEST_F(WorkAreaTest, FieldsReadLaterShowTheRecordAsItWasRead) {
+  const std::string path = dir.File("late.dbf");
+  WriteAll(path, BuildTable(0x03, {{"ALTA", 'D', 8}, {"CODIGO", 'N', 6}, {"NOMBRE", 'C', 4}},
+                            {" 20141231    12uno ", " 20150102    34dos "}));
+  SetDateType(engine.settings.dates, 0);
+  engine.settings.dates.century = false;
+  ASSERT_TRUE(USE(engine, path + " EXCLUSIVE"));
+  SetDateType(engine.settings.dates, 2);
+  engine.settings.dates.century = true;
+  Area().typed.SetInteger(2, 99);
+  Dbf4RawGo(engine, 2);  // the raw buffer moves on, the typed record with it
+  EXPECT_EQ(Area().typed.Text(1), "02/01/2015");
+  GO(engine, 1);
+  Area().typed.SetInteger(2, 99);
+  std::fill(Area().dbf.record.begin(), Area().dbf.record.end(), '9');
+  EXPECT_EQ(Area().typed.Text(1), "31/12/2014");
+  EXPECT_EQ(Area().typed.Integer(2), 99);
+  EXPECT_EQ(Area().typed.Text(3), "uno ");
+  SetDateType(engine.settings.dates, 0);
+  engine.settings.dates.century = false;
+  GO(engine, 1);
+  const std::vector<uint8_t> whole(Area().typed.data(), Area().typed.data() + Area().typed.size());
+  GO(engine, 1);
+  SetDateType(engine.settings.dates, 2);  // after the move: the record keeps the format it had
+  engine.settings.dates.century = true;
+  EXPECT_EQ(Area().typed.Text(3), "uno ");  // one field first, the rest by data()
+  EXPECT_EQ(std::vector<uint8_t>(Area().typed.data(), Area().typed.data() + Area().typed.size()),
+            whole);
+  EXPECT_EQ(Area().typed.Text(1), "12/31/14");
+}
 
 TEST_F(WorkAreaTest, ExclusiveScansSeeTheirOwnWrites) {
   std::vector<std::string> rows;
