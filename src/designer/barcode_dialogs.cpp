@@ -443,9 +443,10 @@ void TDBBarcodePropertyForm::UpdateCaption() {
 }
 
 void TDBBarcodePropertyForm::FillFields(const std::string& component) {
-  const QString keep = fields_->currentText().isEmpty() && fields_->count() == 0
-                           ? Q(control_.data_field)
-                           : fields_->currentText();
+  // The control's field as the dialog opens (shown even when its table cannot be read); after
+  // another table is chosen, the field chosen when that table has it too.
+  const bool opening = fields_->count() == 0 && fields_->currentText().isEmpty();
+  const QString keep = opening ? Q(control_.data_field) : fields_->currentText();
   fields_->clear();
   field_error_->setVisible(false);
   std::vector<report::FieldInfo> fields;
@@ -465,7 +466,7 @@ void TDBBarcodePropertyForm::FillFields(const std::string& component) {
   }
   const int index = fields_->findText(keep);
   fields_->setCurrentIndex(index);
-  if (index < 0) fields_->setEditText(keep);
+  if (index < 0) fields_->setEditText(opening || fields_->count() == 0 ? keep : QString());
 }
 
 void TDBBarcodePropertyForm::FillOwn(report::BarcodeForm* form) const {

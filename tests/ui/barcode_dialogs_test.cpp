@@ -340,6 +340,7 @@ TEST_F(BarcodeDialogsTest, DataBoundDialogWithOneTableAndWithTwo) {
     QTest::keyClick(datasets, Qt::Key_Down);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Campo datos Cod.Barras TB_CLIENTES"));
     EXPECT_EQ(Items(fields), QStringList({"NIF", "NOMBRE"}));
+    EXPECT_EQ(fields->currentText(), QString());
     fields->setCurrentIndex(0);
     Find<QComboBox>(dialog, "TypeComboBox")->setCurrentIndex(0);
     QTest::mouseClick(Find<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
