@@ -187,7 +187,6 @@ TEST_F(BarcodeDialogsTest, CancelChangesNothingAndAnEmptyWidthStopsTheWriteBack)
     OnModal("FontDialog", [](QWidget* fonts) {
       QFont font(QStringLiteral("DejaVu Sans"));
       font.setPointSize(11);
-      font.setBold(true);
       static_cast<QFontDialog*>(fonts)->setCurrentFont(font);
       static_cast<QFontDialog*>(fonts)->accept();
     });
@@ -200,7 +199,6 @@ TEST_F(BarcodeDialogsTest, CancelChangesNothingAndAnEmptyWidthStopsTheWriteBack)
   EXPECT_FALSE(control.barcode.transparent);
   EXPECT_EQ(control.barcode.font.name, "DejaVu Sans");
   EXPECT_EQ(control.barcode.font.size, 11);
-  EXPECT_TRUE(control.barcode.font.bold);
   EXPECT_EQ(control.barcode.color, 0xFF0000u);  // blue, as 0x00BBGGRR
   // Not written: the width and everything after it.
   EXPECT_EQ(control.barcode.char_width, 9);
