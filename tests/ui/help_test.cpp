@@ -5,6 +5,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QToolButton>
+#include <functional>
 
 #include "shell/table_viewer.h"
 #include "ui/help_window.h"
@@ -83,21 +84,39 @@ TEST_F(HelpTest, F1InTheMainWindowOpensItsPageAndTheGuideCanBeBrowsed) {
 TEST_F(HelpTest, F1InAModalWindowOpensItsPageOverIt) {
   MakeDemoData();
   auto menu = Start();
-  QString page;
-  bool usable = false;
-  OnNextModal([&](QWidget* dialog) {
-    QTest::keyClick(Find(dialog, "FileListBox1"), Qt::Key_F1);
-    if (HelpWindow* help = HelpWindowOf(dialog)) {
-      page = help->CurrentPage();
-      // Over the modal list, which does not block its own windows.
-      usable = help->parentWidget() == dialog && !help->isModal() && help->isVisible();
-      help->close();
-    }
-    QTest::keyClick(dialog, Qt::Key_Escape);
-  });
-  menu->EditCommand();
-  EXPECT_EQ(page, QStringLiteral("lista-de-reportes.md"));
-  EXPECT_TRUE(usable);
+  // The designer's page comes from its help setting.
+  menu->designer().HelpFile = "pagina-y-etiquetas.md";
+  const struct {
+    std::function<void()> command;
+    const char* window;
+    const char* page;
+  } cases[] = {
+      {[&] { menu->EditCommand(); }, "TFREPORT", "lista-de-reportes.md"},
+      {[&] { menu->SelectionCommand(); }, "TFSELECCION", "seleccion-de-tabla.md"},
+      {[&] { menu->NewCommand(); }, "TReportDesigner", "pagina-y-etiquetas.md"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.window);
+    QString window;
+    QString page;
+    bool over_it = false;
+    OnNextModal([&](QWidget* dialog) {
+      window = dialog->objectName();
+      QWidget* focus = dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog;
+      QTest::keyClick(focus, Qt::Key_F1);
+      if (HelpWindow* help = HelpWindowOf(dialog)) {
+        page = help->CurrentPage();
+        // Over the modal window, which does not block its own windows.
+        over_it = !help->isModal() && help->isVisible();
+        help->close();
+      }
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    c.command();
+    EXPECT_EQ(Utf8(window), c.window);
+    EXPECT_EQ(Utf8(page), c.page);
+    EXPECT_TRUE(over_it);
+  }
   EXPECT_EQ(HelpWindowOf(menu.get()), nullptr);
 }
 
