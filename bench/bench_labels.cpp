@@ -18,10 +18,10 @@
 #include "engine/index/expression.h"
 #include "engine/index/index_engine.h"
 #include "engine/table/engine.h"
-#include "report/dbf_source.h"
 #include "report/layout_file.h"
 #include "report/page_output.h"
 #include "report/renderer.h"
+#include "shell/component_registry.h"
 #include "table_gen.h"
 
 namespace {
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     engine::InstallIndexEngine(engine);
     const double start = bench::Now();
     {
-      report::DbfTableRegistry tables(engine, dir);
+      shell::DataFolderRegistry tables(engine, dir);
       auto output = report::MakePdfOutput(pdf, layout.title);
       report::RenderOptions options;
       options.data_folder = dir;

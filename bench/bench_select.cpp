@@ -19,7 +19,7 @@
 #include "engine/index/index_engine.h"
 #include "engine/table/engine.h"
 #include "selection/article_selection.h"
-#include "shell/demo_data.h"
+#include "selection/demo_data.h"
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
 #include "table_gen.h"
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     engine::InstallIndexEngine(e);
     std::string error;
     const Clock::time_point start = Clock::now();
-    if (!shell::MakeDemoData(e, folder, articles, &error)) {
+    if (!selection::MakeDemoData(e, folder, articles, &error)) {
       std::fprintf(stderr, "demo data: %s\n", error.c_str());
       return 1;
     }

@@ -23,7 +23,7 @@
 
 #include "engine/dataset/tzdbf.h"
 #include "engine/table/engine.h"
-#include "shell/demo_data.h"
+#include "selection/demo_data.h"
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
 #include "shell/startup.h"
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     engine::Engine e;
     shell::StartEngine(e);
     std::string error;
-    if (!shell::MakeDemoData(e, folder, articles, &error)) {
+    if (!selection::MakeDemoData(e, folder, articles, &error)) {
       std::fprintf(stderr, "demo data: %s\n", error.c_str());
       return 1;
     }

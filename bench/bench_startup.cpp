@@ -20,7 +20,7 @@
 #include <unistd.h>
 
 #include "engine/table/engine.h"
-#include "shell/demo_data.h"
+#include "selection/demo_data.h"
 #include "shell/startup.h"
 #include "table_gen.h"
 #include "ui/main_window.h"
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     rotu::engine::Engine engine;
     rotu::shell::StartEngine(engine);
     std::string error;
-    if (!rotu::shell::MakeDemoData(engine, SelfFolder() + "/datos", 500, &error)) {
+    if (!rotu::selection::MakeDemoData(engine, SelfFolder() + "/datos", 500, &error)) {
       std::fprintf(stderr, "demo data: %s\n", error.c_str());
       return 1;
     }

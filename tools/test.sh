@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, then, with warnings as errors:
+# Installs what is missing, checks that no include goes up the layers (tools/check-layers.sh),
+# then, with warnings as errors:
 #   1. the debug build with AddressSanitizer and UBSan, and every test;
 #   2. the optimised build as it is packaged, and every test again;
 #   3. every fuzz target, built with clang, replayed over its seed inputs;
@@ -15,6 +16,9 @@ else
   tools/install-deps.sh
 fi
 export QT_QPA_PLATFORM=offscreen
+
+echo "== The layers' include graph"
+tools/check-layers.sh
 
 echo "== Debug build with sanitizers"
 tools/build.sh build -DROTU_WERROR=ON

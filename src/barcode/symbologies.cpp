@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/text.h"
+
 namespace rotu::barcode {
 namespace {
 
@@ -32,10 +34,6 @@ constexpr bool TablesAreWellFormed() {
 }
 static_assert(TablesAreWellFormed());
 
-char ToUpperAscii(char ch) {
-  return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch;
-}
-
 // Copies `text` into `out`, turning every non-digit into "0".
 void AppendDigitsOrZero(std::string_view text, std::string& out) {
   for (char ch : text)
@@ -57,7 +55,7 @@ std::string AssembleCode39(std::string_view prefix, std::string_view text, bool 
   data.append(prefix.substr(0, room));
   data.append(text.substr(0, room - (data.size() - 1)));
   for (char& ch : data)
-    ch = ToUpperAscii(ch);
+    ch = platform::UpperAscii(ch);
   if (check) {
     int sum = 0;
     for (size_t i = 1; i < data.size(); ++i) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "barcode/symbologies.h"
+#include "platform/text.h"
 
 namespace rotu::barcode {
 namespace {
@@ -343,7 +344,7 @@ std::string UncarriedCharacters(TBarType type, std::string_view text) {
     switch (type) {
       case btCode39:
       case btCode39wCheck: {
-        const char upper = (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+        const char upper = platform::UpperAscii(ch);
         carried = Code39Value(upper) >= 0;
         break;
       }

@@ -57,6 +57,18 @@ const std::array<char32_t, 256>* UnicodeTable(int codepage) {
   return nullptr;
 }
 
+char32_t UnicodeUpper(char32_t c) {
+  if (c >= U'a' && c <= U'z') return c - 0x20;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return (c & 1) ? c - 1 : c;
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  if (c == 0x491) return 0x490;
+  return c;
+}
+
 const OemAnsiTables* OemAnsiTables::Find(int oem, int ansi) {
   for (const OemAnsiTables& pair : kPairs) {
     if (pair.oem() == oem && pair.ansi() == ansi) return &pair;

@@ -16,6 +16,11 @@ bool IsKnownCodepage(int codepage);
 // Byte -> Unicode table of a known code page (nullptr for an unknown one).
 const std::array<char32_t, 256>* UnicodeTable(int codepage);
 
+// The upper-case form of a character, for the letters of the single-byte code pages the engine
+// knows (Latin-1, Latin Extended-A, Cyrillic), as the Windows ANSI case mapping has it; any
+// other character as it is.
+char32_t UnicodeUpper(char32_t c);
+
 // Conversion between an OEM and an ANSI code page, as the engine applies it in place to whole
 // records and memo texts. Both tables are permutations: characters the two pages share map to
 // each other; the others are paired so that nothing is lost on a read/write round trip.

@@ -42,7 +42,7 @@ OsError MapErrno(int err, IoKind kind) {
     case ESPIPE:
       return kErrSeek;
     case EINVAL:
-      return kErrInvalidParameter;
+      return kErrIncorrectParameter;
     default:
       return kind == IoKind::kWrite ? kErrDiskWrite : kErrDiskRead;
   }

@@ -10,21 +10,19 @@ namespace rotu::platform {
 using OsError = uint32_t;
 
 inline constexpr OsError kOk = 0;
-inline constexpr OsError kErrFileNotFound = 2;
-inline constexpr OsError kErrPathNotFound = 3;
-inline constexpr OsError kErrTooManyOpenFiles = 4;
-inline constexpr OsError kErrAccessDenied = 5;
-inline constexpr OsError kErrInvalidHandle = 6;
-inline constexpr OsError kErrNotEnoughMemory = 8;
-inline constexpr OsError kErrWriteProtected = 19;
-inline constexpr OsError kErrSeek = 25;
-inline constexpr OsError kErrSharingViolation = 32;
-inline constexpr OsError kErrLockViolation = 33;
-inline constexpr OsError kErrFileExists = 80;
-inline constexpr OsError kErrInvalidParameter = 87;
-inline constexpr OsError kErrAlreadyExists = 183;
-inline constexpr OsError kErrDiskRead = 100;
-inline constexpr OsError kErrDiskWrite = 101;
+
+// The error numbers the sources use by name (kErrFileNotFound, kErrSharingViolation, ...), the
+// operating system's and the engine's, from the one table of error numbers.
+namespace error_codes {
+#define ROTU_ERROR(code, description)
+#define ROTU_NAMED_ERROR(name, code, description) inline constexpr OsError name = code;
+#define ROTU_NAMED_CODE(name, code) inline constexpr OsError name = code;
+#include "platform/error_codes.def"
+#undef ROTU_NAMED_CODE
+#undef ROTU_NAMED_ERROR
+#undef ROTU_ERROR
+}  // namespace error_codes
+using namespace error_codes;
 
 #ifndef _WIN32
 // What the failed call was doing; an I/O error reads as 100 on input and 101 on output.

@@ -1,5 +1,7 @@
 #include "platform/regional.h"
 
+#include "platform/text.h"
+
 #ifdef _WIN32
 #include "platform/win32.h"
 #else
@@ -17,9 +19,6 @@ bool IsAsciiLetter(char c) {
 }
 char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-char Upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
 // The separators are single characters in the engine. Locales whose thousands separator is a
@@ -56,7 +55,7 @@ void ParseLocaleName(std::string_view name, std::string* language, std::string* 
   // "es_ES" on POSIX systems, "es-ES" on Windows.
   if (i < name.size() && (name[i] == '_' || name[i] == '-')) {
     for (size_t k = i + 1; k < name.size() && IsAsciiLetter(name[k]); ++k) {
-      *territory += Upper(name[k]);
+      *territory += UpperAscii(name[k]);
     }
   }
 }
@@ -292,5 +291,89 @@ RegionalSettings ReadRegionalSettings() {
   return SettingsOf(name);
 }
 #endif
+
+namespace {
+
+// The length of the run of `lower` (in either case) at `at`.
+int CountRun(std::string_view text, size_t at, char lower) {
+  int n = 0;
+  while (at + static_cast<size_t>(n) < text.size() &&
+         Lower(text[at + static_cast<size_t>(n)]) == lower) {
+    ++n;
+  }
+  return n;
+}
+
+// `value` in decimal with at least `width` digits.
+void AppendNumber(std::string& out, int value, int width) {
+  const std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
+  out += digits;
+}
+
+}  // namespace
+
+std::string FormatDateTime(std::string_view picture, const DateTime& when, char date_separator,
+                           char time_separator) {
+  std::string out;
+  bool after_hour = false;
+  for (size_t i = 0; i < picture.size();) {
+    const char c = picture[i];
+    if (c == '"' || c == '\'') {
+      const size_t end = picture.find(c, i + 1);
+      const size_t stop = end == std::string_view::npos ? picture.size() : end;
+      out.append(picture.substr(i + 1, stop - i - 1));
+      i = stop + 1;
+      continue;
+    }
+    int run = 1;
+    switch (Lower(c)) {
+      case 'd':
+        run = CountRun(picture, i, 'd');
+        AppendNumber(out, when.day, run >= 2 ? 2 : 1);
+        after_hour = false;
+        break;
+      case 'm':
+        run = CountRun(picture, i, 'm');
+        AppendNumber(out, after_hour ? when.minute : when.month, run >= 2 ? 2 : 1);
+        after_hour = false;
+        break;
+      case 'y':
+        run = CountRun(picture, i, 'y');
+        if (run <= 2)
+          AppendNumber(out, when.year % 100, 2);
+        else
+          AppendNumber(out, when.year, 4);
+        after_hour = false;
+        break;
+      case 'h':
+        run = CountRun(picture, i, 'h');
+        AppendNumber(out, when.hour, run >= 2 ? 2 : 1);
+        after_hour = true;
+        break;
+      case 'n':
+        run = CountRun(picture, i, 'n');
+        AppendNumber(out, when.minute, run >= 2 ? 2 : 1);
+        after_hour = false;
+        break;
+      case 's':
+        run = CountRun(picture, i, 's');
+        AppendNumber(out, when.second, run >= 2 ? 2 : 1);
+        after_hour = false;
+        break;
+      case '/':
+        out += date_separator;
+        break;
+      case ':':
+        out += time_separator;
+        break;
+      default:
+        out += c;
+        break;
+    }
+    i += static_cast<size_t>(run);
+  }
+  return out;
+}
 
 }  // namespace rotu::platform

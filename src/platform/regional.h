@@ -41,6 +41,23 @@ std::string MonthName(const std::string& locale_name, int month);
 // have neither).
 void ParseLocaleName(std::string_view name, std::string* language, std::string* territory);
 
+// A date and time of day.
+struct DateTime {
+  int year = 2000;
+  int month = 1;
+  int day = 1;
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// A date and time as display text, through a picture: d dd (day), m mm (month; minutes right
+// after h or hh), yy yyyy (year), h hh (hour), n nn (minutes), s ss (seconds), '/' the date
+// separator, ':' the time separator, text in double or single quotes as it stands; letters are
+// not case-sensitive, so the short date format ("dd/MM/yyyy") is such a picture too.
+std::string FormatDateTime(std::string_view picture, const DateTime& when, char date_separator,
+                           char time_separator);
+
 // A C-library date format (nl_langinfo D_FMT: "%d/%m/%Y") as a Win32 short date picture
 // ("dd/MM/yyyy"); `*separator` receives the first literal character between two fields ('/'
 // when there is none).

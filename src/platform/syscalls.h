@@ -48,6 +48,8 @@ struct Syscalls {
   int (*fsync)(int fd);
   int (*fstat)(int fd, struct stat* st);
   int (*unlink)(const char* path);
+  int (*rename)(const char* from, const char* to);
+  int (*chmod)(const char* path, mode_t mode);
 };
 #endif
 

@@ -1,7 +1,10 @@
 #include "platform/syscalls.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace rotu::platform {
 namespace {
@@ -14,8 +17,8 @@ int RealFcntlLock(int fd, int cmd, struct flock* lock) {
 }
 
 const Syscalls kReal = {
-    &RealOpen,    &::close, &::pread, &::pwrite, &RealFcntlLock,
-    &::ftruncate, &::fsync, &::fstat, &::unlink,
+    &RealOpen, &::close, &::pread,  &::pwrite, &RealFcntlLock, &::ftruncate,
+    &::fsync,  &::fstat, &::unlink, &::rename, &::chmod,
 };
 
 Syscalls g_current = kReal;

@@ -6,10 +6,12 @@
 
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "platform/syscalls.h"
 
 #ifdef _WIN32
 #include "platform/win32.h"
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -26,15 +28,28 @@ unsigned ProcessId() {
 #endif
 }
 
-// Moves a file over another one, replacing it in one step.
-OsError RenameReplacing(const std::string& from, const std::string& to) {
+// Gives `temp` the permissions of `path` when that exists (POSIX permissions; Windows files
+// have none to keep).
+OsError KeepPermissions([[maybe_unused]] const std::string& path,
+                        [[maybe_unused]] const std::string& temp) {
 #ifdef _WIN32
-  return ::MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? kOk
-             : static_cast<OsError>(::GetLastError());
+  return kOk;
 #else
-  return std::rename(from.c_str(), to.c_str()) == 0 ? kOk : MapErrno(errno, IoKind::kWrite);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return kOk;
+  return syscalls().chmod(temp.c_str(), st.st_mode & 07777) == 0 ? kOk
+                                                                 : MapErrno(errno, IoKind::kWrite);
+#endif
+}
+
+// Closes `file` and removes the temporary file `temp`, after a failure (whatever permissions it
+// was given).
+void Discard(File& file, const std::string& temp) {
+  file.Close();
+#ifdef _WIN32
+  DeleteFile(temp);
+#else
+  syscalls().unlink(temp.c_str());
 #endif
 }
 
@@ -72,17 +87,45 @@ OsError CreateTempFile(const std::string& dir, const std::string& prefix,
   return err;
 }
 
-OsError ReplaceFileContents(const std::string& path, std::string_view bytes) {
+OsError CreateTempBeside(const std::string& path, std::string* temp) {
+  File file;
+  OsError err = CreateTempFile(DirName(path), ".rotu-", ".tmp", temp, file);
+  if (err != kOk) return err;
+  err = KeepPermissions(path, *temp);
+  if (err == kOk) err = file.Close();
+  if (err != kOk) Discard(file, *temp);
+  return err;
+}
+
+OsError RenameReplacing(const std::string& from, const std::string& to) {
+#ifdef _WIN32
+  return ::MoveFileExW(win32::Widen(from).c_str(), win32::Widen(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+             ? kOk
+             : static_cast<OsError>(::GetLastError());
+#else
+  return syscalls().rename(from.c_str(), to.c_str()) == 0 ? kOk : MapErrno(errno, IoKind::kWrite);
+#endif
+}
+
+OsError ReplaceFileContents(const std::string& path, std::string_view bytes, ReplaceStep* failed) {
+  ReplaceStep step = ReplaceStep::kCreate;
   std::string temp;
   File file;
   OsError err = CreateTempFile(DirName(path), ".rotu-", ".tmp", &temp, file);
-  if (err != kOk) return err;
-  err = file.Write(0, bytes.data(), bytes.size());
-  if (err == kOk) err = file.Flush();
-  const OsError closed = file.Close();
-  if (err == kOk) err = closed;
-  if (err == kOk) err = RenameReplacing(temp, path);
-  if (err != kOk) DeleteFile(temp);
+  if (err == kOk) {
+    step = ReplaceStep::kWrite;
+    err = file.Write(0, bytes.data(), bytes.size());
+    if (err == kOk) err = file.Flush();
+    if (err == kOk) err = KeepPermissions(path, temp);
+    if (err == kOk) err = file.Close();
+    if (err == kOk) {
+      step = ReplaceStep::kRename;
+      err = RenameReplacing(temp, path);
+    }
+    if (err != kOk) Discard(file, temp);
+  }
+  if (err != kOk && failed != nullptr) *failed = step;
   return err;
 }
 

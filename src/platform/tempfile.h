@@ -16,8 +16,21 @@ std::string TempDirectory();
 OsError CreateTempFile(const std::string& dir, const std::string& prefix,
                        const std::string& extension, std::string* path, File& out);
 
-// Replaces `path` with `bytes` through a new file beside it that takes the old file's place only
-// once it is complete and flushed, so a failure leaves any earlier file as it was.
-OsError ReplaceFileContents(const std::string& path, std::string_view bytes);
+// Files replaced whole: the new contents go to a temporary file in the same folder, which takes
+// the old file's place in one step once complete, so a failure (a full disk, a cancelled run)
+// leaves the old file as it was and never a half-written one.
+//
+// Creates an empty temporary file beside `path` (a name starting with ".rotu-"), with the
+// permissions of `path` when it exists and those of a new file otherwise; `*temp` receives its
+// name.
+OsError CreateTempBeside(const std::string& path, std::string* temp);
+// Moves `from` over `to` in one step.
+OsError RenameReplacing(const std::string& from, const std::string& to);
+// Replaces `path` with `bytes`: written to a temporary file beside it, flushed to the disk, then
+// renamed over it. On failure the temporary file is removed, `path` is as it was, and `*failed`
+// (when given) says at which step.
+enum class ReplaceStep { kCreate, kWrite, kRename };
+OsError ReplaceFileContents(const std::string& path, std::string_view bytes,
+                            ReplaceStep* failed = nullptr);
 
 }  // namespace rotu::platform

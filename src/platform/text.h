@@ -5,26 +5,24 @@
 
 namespace rotu::platform {
 
-// Blanks and tabs removed from both ends (or the right end only); TrimView without a copy.
-inline std::string_view TrimView(std::string_view s) {
-  size_t start = 0;
-  size_t end = s.size();
-  while (start < end && (s[start] == ' ' || s[start] == '\t'))
-    ++start;
-  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t'))
-    --end;
-  return s.substr(start, end - start);
+// What Trim removes unless told otherwise: blanks and tabs.
+inline constexpr std::string_view kBlanks = " \t";
+
+// `s` without the characters of `blanks` at both ends (or the right end only); TrimView without
+// a copy.
+inline std::string_view TrimView(std::string_view s, std::string_view blanks = kBlanks) {
+  const size_t start = s.find_first_not_of(blanks);
+  if (start == std::string_view::npos) return {};
+  return s.substr(start, s.find_last_not_of(blanks) - start + 1);
 }
 
-inline std::string Trim(std::string_view s) {
-  return std::string(TrimView(s));
+inline std::string Trim(std::string_view s, std::string_view blanks = kBlanks) {
+  return std::string(TrimView(s, blanks));
 }
 
-inline std::string TrimRight(std::string_view s) {
-  size_t end = s.size();
-  while (end > 0 && (s[end - 1] == ' ' || s[end - 1] == '\t'))
-    --end;
-  return std::string(s.substr(0, end));
+inline std::string TrimRight(std::string_view s, std::string_view blanks = kBlanks) {
+  const size_t end = s.find_last_not_of(blanks);
+  return std::string(end == std::string_view::npos ? std::string_view() : s.substr(0, end + 1));
 }
 
 // ASCII letters upper-cased; every other byte as it is (names of fields, tags and aliases).

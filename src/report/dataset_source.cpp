@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/dataset/tzdbf.h"
@@ -114,7 +115,9 @@ class DatasetSource : public ReportDataSource {
   FieldValue Value(int index) override {
     if (index < 0 || index >= static_cast<int>(fields_.size()) || Eof()) return FieldValue::Null();
     try {
-      const dataset::FieldValue v = table_.Fields()[static_cast<size_t>(index)]->Value();
+      const dataset::TField& field = *table_.Fields()[static_cast<size_t>(index)];
+      const dataset::FieldValue v = field.Value();
+      if (StoredBlank(field, v)) return FieldValue::Null();
       using Kind = dataset::FieldValue::Kind;
       switch (v.kind()) {
         case Kind::kNull:
@@ -171,6 +174,26 @@ class DatasetSource : public ReportDataSource {
       last_error_ = table_.Name() + ": " + error.what();
       return false;
     }
+  }
+
+  // Whether a number or logical field of the active record is stored blank (a logical also when
+  // it holds no truth value), which the dataset reads as 0 or false.
+  bool StoredBlank(const dataset::TField& field, const dataset::FieldValue& value) {
+    const char type = field.TypeLetter();
+    const bool number = type == 'N' || type == 'F';
+    if (type != 'L' && !(number && value.ToDouble() == 0)) return false;
+    AreaScope scope(table_);
+    const engine::WorkArea* area = engine::CurrentWorkArea(table_.engine());
+    if (area == nullptr || table_.RecNo() <= 0 || area->dbf.current_record != table_.RecNo()) {
+      return false;
+    }
+    const engine::FieldDesc& desc = area->dbf.fields[static_cast<size_t>(field.FieldNo() - 1)];
+    const std::string_view stored(
+        reinterpret_cast<const char*>(area->dbf.record.data()) + desc.offset, desc.length);
+    if (type == 'L') {
+      return stored.empty() || std::string_view("TtYyFfNn").find(stored[0]) == std::string::npos;
+    }
+    return stored.find_first_not_of(std::string_view(" \0", 2)) == std::string_view::npos;
   }
 
   TTzDbf& table_;

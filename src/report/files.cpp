@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/table/errors.h"
+#include "platform/tempfile.h"
+
 namespace rotu::report {
 
 bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes, std::string* error) {
@@ -51,59 +54,28 @@ bool ReadWholeFile(const std::string& path, size_t limit, std::string* bytes, st
 }
 
 bool CreateTempBeside(const std::string& path, std::string* temp, std::string* error) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-  std::string name = folder + "/.rotu-XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) {
-    *error = path + ": cannot write beside it: " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  mode_t mode = 0;
-  if (::stat(path.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-  }
-  ::fchmod(fd, mode);
-  ::close(fd);
-  *temp = name;
-  return true;
+  const platform::OsError err = platform::CreateTempBeside(path, temp);
+  if (err == platform::kOk) return true;
+  *error = path + ": cannot write beside it: " + engine::ErrorText(err);
+  return false;
+}
+
+bool RenameOver(const std::string& temp, const std::string& path, std::string* error) {
+  const platform::OsError err = platform::RenameReplacing(temp, path);
+  if (err == platform::kOk) return true;
+  *error = path + ": cannot write: " + engine::ErrorText(err);
+  return false;
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* error) {
-  std::string temp;
-  if (!CreateTempBeside(path, &temp, error)) return false;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  const auto fail = [&](const char* what) {
-    *error = path + ": " + what + ": " + std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    ::unlink(temp.c_str());
-    return false;
-  };
-  if (fd < 0) return fail("cannot write");
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail("cannot write");
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail("cannot write");
-  if (::close(fd) != 0) {
-    *error = path + ": cannot write: " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = path + ": cannot replace the file: " + std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  platform::ReplaceStep step = platform::ReplaceStep::kCreate;
+  const platform::OsError err = platform::ReplaceFileContents(path, bytes, &step);
+  if (err == platform::kOk) return true;
+  const char* what = step == platform::ReplaceStep::kCreate  ? "cannot write beside it"
+                     : step == platform::ReplaceStep::kWrite ? "cannot write"
+                                                             : "cannot replace the file";
+  *error = path + ": " + what + ": " + engine::ErrorText(err);
+  return false;
 }
 
 }  // namespace rotu::report

@@ -1,8 +1,8 @@
 #pragma once
 
-// Files the report layer writes are replaced whole: the new contents go to a temporary file in
-// the same folder, which is renamed over the old file once complete, so a failure (a full disk,
-// a cancelled run) leaves the old file as it was and never a half-written one.
+// Files the report layer reads and writes. Written files are replaced whole, through a
+// temporary file beside them (platform/tempfile.h); failures come back as a message naming the
+// file.
 
 #include <string>
 #include <string_view>
@@ -12,6 +12,8 @@ namespace rotu::report {
 // Creates an empty temporary file in the folder of `path`, with the permissions a new file gets
 // (or those of `path` when it exists); its name goes to `*temp`. False with a reason otherwise.
 bool CreateTempBeside(const std::string& path, std::string* temp, std::string* error);
+// Moves the complete temporary file `temp` over `path`; false with a reason otherwise.
+bool RenameOver(const std::string& temp, const std::string& path, std::string* error);
 
 // Replaces `path` with `bytes` through a temporary file beside it, flushed before the rename.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes, std::string* error);

@@ -1,11 +1,10 @@
 #include "report/format.h"
 
-#include <cctype>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "platform/number_text.h"
+#include "platform/regional.h"
 
 namespace rotu::report {
 namespace {
@@ -172,21 +171,6 @@ std::string FormatSection(std::string_view section, double value, bool minus,
   return out;
 }
 
-int CountRun(std::string_view text, size_t at, char lower) {
-  int n = 0;
-  while (at + static_cast<size_t>(n) < text.size() &&
-         std::tolower(static_cast<unsigned char>(text[at + static_cast<size_t>(n)])) == lower) {
-    ++n;
-  }
-  return n;
-}
-
-void AppendNumber(std::string& out, int value, int width) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%0*d", width, value);
-  out += buf;
-}
-
 }  // namespace
 
 std::string FormatFloat(std::string_view picture, double value, const FormatSettings& settings) {
@@ -203,69 +187,7 @@ std::string FormatFloat(std::string_view picture, double value, const FormatSett
 
 std::string FormatDateTime(std::string_view picture, const DateTime& when,
                            const FormatSettings& settings) {
-  std::string out;
-  bool after_hour = false;
-  for (size_t i = 0; i < picture.size();) {
-    const char c = picture[i];
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (c == '"' || c == '\'') {
-      const size_t end = picture.find(c, i + 1);
-      const size_t stop = end == std::string_view::npos ? picture.size() : end;
-      out.append(picture.substr(i + 1, stop - i - 1));
-      i = stop + 1;
-      continue;
-    }
-    int run = 0;
-    switch (lower) {
-      case 'd':
-        run = CountRun(picture, i, 'd');
-        AppendNumber(out, when.day, run >= 2 ? 2 : 1);
-        after_hour = false;
-        break;
-      case 'm':
-        run = CountRun(picture, i, 'm');
-        AppendNumber(out, after_hour ? when.minute : when.month, run >= 2 ? 2 : 1);
-        after_hour = false;
-        break;
-      case 'y':
-        run = CountRun(picture, i, 'y');
-        if (run <= 2)
-          AppendNumber(out, when.year % 100, 2);
-        else
-          AppendNumber(out, when.year, 4);
-        after_hour = false;
-        break;
-      case 'h':
-        run = CountRun(picture, i, 'h');
-        AppendNumber(out, when.hour, run >= 2 ? 2 : 1);
-        after_hour = true;
-        break;
-      case 'n':
-        run = CountRun(picture, i, 'n');
-        AppendNumber(out, when.minute, run >= 2 ? 2 : 1);
-        after_hour = false;
-        break;
-      case 's':
-        run = CountRun(picture, i, 's');
-        AppendNumber(out, when.second, run >= 2 ? 2 : 1);
-        after_hour = false;
-        break;
-      case '/':
-        run = 1;
-        out += settings.date_separator;
-        break;
-      case ':':
-        run = 1;
-        out += settings.time_separator;
-        break;
-      default:
-        run = 1;
-        out += c;
-        break;
-    }
-    i += static_cast<size_t>(run);
-  }
-  return out;
+  return platform::FormatDateTime(picture, when, settings.date_separator, settings.time_separator);
 }
 
 std::string DisplayText(const FieldValue& value, std::string_view picture,

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/regional.h"
 #include "report/data_source.h"
 
 namespace rotu::report {
@@ -20,14 +21,7 @@ struct FormatSettings {
   std::string long_time_format = "hh:nn:ss";
 };
 
-struct DateTime {
-  int year = 2000;
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-};
+using DateTime = platform::DateTime;
 
 // A number through a format picture. Up to three sections separated by ';': positive, negative
 // (printed without a minus sign), zero. In a section: '0' a digit always printed, '#' a digit
@@ -38,9 +32,7 @@ struct DateTime {
 // "1.234,50"; "0.##" 12 -> "12"; "'Cód. '000000" 42 -> "Cód. 000042".
 std::string FormatFloat(std::string_view picture, double value, const FormatSettings& settings);
 
-// A date and time through a picture: d dd (day), m mm (month; minutes right after h or hh), yy
-// yyyy (year), h hh (hour), n nn (minutes), s ss (seconds), '/' the date separator, ':' the time
-// separator, quoted text as is; letters are not case-sensitive.
+// A date and time through a picture (platform::FormatDateTime) with the settings' separators.
 std::string FormatDateTime(std::string_view picture, const DateTime& when,
                            const FormatSettings& settings);
 

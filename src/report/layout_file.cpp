@@ -5,10 +5,13 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/json.h"
 #include "report/files.h"
-#include "report/json.h"
 
 namespace rotu::report {
+
+namespace json = platform::json;
+
 namespace {
 
 // ---------------------------------------------------------------------------------------------
@@ -437,7 +440,7 @@ Layout ReadLayout(std::string_view text) {
   }
   json::Value root;
   try {
-    root = json::Parse(text);
+    root = json::Parse(text, "the layout");
   } catch (const json::ParseError& e) {
     throw LayoutError{e.line(), e.what()};
   }

@@ -13,10 +13,8 @@
 #include <QPrinterInfo>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -88,10 +86,7 @@ class PdfOutput : public PageOutput {
       return false;
     }
     writer_.reset();
-    if (::rename(temp_.c_str(), path_.c_str()) != 0) {
-      *error = path_ + ": cannot write: " + std::strerror(errno);
-      return false;
-    }
+    if (!RenameOver(temp_, path_, error)) return false;
     temp_.clear();
     return true;
   }
@@ -142,8 +137,7 @@ class PngOutput : public PageOutput {
       *error = path + ": cannot write the image";
       return false;
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-      *error = path + ": cannot write: " + std::strerror(errno);
+    if (!RenameOver(temp, path, error)) {
       ::unlink(temp.c_str());
       return false;
     }
@@ -264,8 +258,7 @@ class PrinterOutput : public PageOutput {
     bool done = false;
     if (!target_.isEmpty()) {
       // Printing to a file: the file appears once complete.
-      done = ::rename(spool.c_str(), target_.toStdString().c_str()) == 0;
-      if (!done) *error = target_.toStdString() + ": cannot write: " + std::strerror(errno);
+      done = RenameOver(spool, target_.toStdString(), error);
     } else {
 #if ROTU_HAVE_CUPS
       done = SubmitToCups(*printer_, spool, title_, error);

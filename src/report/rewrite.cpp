@@ -2,41 +2,12 @@
 
 #include <string_view>
 
+#include "platform/json.h"
 #include "report/files.h"
-#include "report/json.h"
 
 namespace rotu::report {
 
-RenamePairs FilterStatePairs(int tabla_actual, bool filtered) {
-  switch (tabla_actual) {
-    case 1:
-      if (filtered) {
-        return {{"TB_ARTICULOS", "TB_REPORTES_ART"}, {"FICHERO_INDEPENDIENTE", "TB_REPORTES_ART"}};
-      }
-      return {{"TB_REPORTES_ART", "TB_ARTICULOS"}, {"FICHERO_INDEPENDIENTE", "TB_ARTICULOS"}};
-    case 2:
-      if (filtered) {
-        return {{"TB_CLIENTES", "TB_REPORTES_CLI"}, {"FICHERO_INDEPENDIENTE", "TB_REPORTES_CLI"}};
-      }
-      return {{"TB_REPORTES_CLI", "TB_CLIENTES"}, {"FICHERO_INDEPENDIENTE", "TB_CLIENTES"}};
-    case 3:
-      if (filtered) {
-        return {{"TB_PROVEEDORES", "TB_REPORTES_PRV"},
-                {"FICHERO_INDEPENDIENTE", "TB_REPORTES_PRV"}};
-      }
-      return {{"TB_REPORTES_PRV", "TB_PROVEEDORES"}, {"FICHERO_INDEPENDIENTE", "TB_PROVEEDORES"}};
-    default:
-      return {};
-  }
-}
-
-RenamePairs PurchaseLinkPairs() {
-  return {{"TB_ARTICULOS", "FICHERO_INDEPENDIENTE"}, {"TB_REPORTES_ART", "FICHERO_INDEPENDIENTE"}};
-}
-
-RenamePairs PurchaseRestorePairs() {
-  return {{"FICHERO_INDEPENDIENTE", "TB_ARTICULOS"}, {"TB_ARTICULOS_ART", "TB_ARTICULOS"}};
-}
+namespace json = platform::json;
 
 bool RewriteText(std::string* text, const RenamePairs& pairs, std::string* error) {
   for (const auto& [old_name, new_name] : pairs) {

@@ -2,7 +2,8 @@
 
 // Re-pointing a layout at another table by rewriting the component names inside the layout file.
 // The report list does this before it edits, previews or prints a layout, so that one layout
-// prints the whole POS table, its label work table or the purchase module's reports file.
+// prints the whole POS table, its label work table or the purchase module's reports file (the
+// shell's report list says which names become which).
 
 #include <string>
 #include <utility>
@@ -12,16 +13,6 @@ namespace rotu::report {
 
 // (old name, new name) pairs, applied in order.
 using RenamePairs = std::vector<std::pair<std::string, std::string>>;
-
-// The pairs for the linked table and the filter state (`tabla_actual` 1 articles, 2 customers,
-// 3 suppliers): filtered, the layout prints the label work table; unfiltered, the POS table.
-// Empty for any other link (independent files are never rewritten).
-RenamePairs FilterStatePairs(int tabla_actual, bool filtered);
-// Before a preview or print in the purchase-module link: the article tables become the link's
-// file.
-RenamePairs PurchaseLinkPairs();
-// After a preview or print in the purchase-module link that ended normally.
-RenamePairs PurchaseRestorePairs();
 
 // Applies the pairs to `text`: for each pair in order, while the old name occurs anywhere in the
 // text (case-sensitive, also inside a longer word), its first occurrence is replaced by the new

@@ -9,19 +9,14 @@
 #include "platform/paths.h"
 #include "platform/regional.h"
 #include "platform/tempfile.h"
+#include "platform/text.h"
 
 namespace rotu::shell {
 namespace {
 
-std::string Trim(std::string_view s) {
-  size_t start = 0;
-  size_t end = s.size();
-  while (start < end && (s[start] == ' ' || s[start] == '\t' || s[start] == '\r'))
-    ++start;
-  while (end > start && (s[end - 1] == ' ' || s[end - 1] == '\t' || s[end - 1] == '\r'))
-    --end;
-  return std::string(s.substr(start, end - start));
-}
+// What is trimmed off names and values: lines end with CR LF, and a stray CR goes with the
+// blanks.
+constexpr std::string_view kIniBlanks = " \t\r";
 
 std::vector<std::string> ReadLines(const std::string& path) {
   std::vector<std::string> lines;
@@ -34,9 +29,9 @@ std::vector<std::string> ReadLines(const std::string& path) {
 }
 
 bool IsSection(std::string_view line, std::string* name) {
-  const std::string t = Trim(line);
+  const std::string t = platform::Trim(line, kIniBlanks);
   if (t.size() < 2 || t.front() != '[' || t.back() != ']') return false;
-  *name = Trim(std::string_view(t).substr(1, t.size() - 2));
+  *name = platform::Trim(std::string_view(t).substr(1, t.size() - 2), kIniBlanks);
   return true;
 }
 
@@ -44,8 +39,8 @@ bool IsSection(std::string_view line, std::string* name) {
 bool KeyOf(std::string_view line, std::string* key, std::string* value) {
   const size_t eq = line.find('=');
   if (eq == std::string_view::npos) return false;
-  *key = Trim(line.substr(0, eq));
-  *value = Trim(line.substr(eq + 1));
+  *key = platform::Trim(line.substr(0, eq), kIniBlanks);
+  *value = platform::Trim(line.substr(eq + 1), kIniBlanks);
   return !key->empty() && key->front() != ';';
 }
 
@@ -83,9 +78,9 @@ RotuIni ReadRotuIni(const std::string& path) {
 
 bool WriteRotuIni(const std::string& path, const RotuIni& ini) {
   std::vector<std::string> lines = ReadLines(path);
-  std::vector<std::string> values = {Trim(ini.data_folder)};
+  std::vector<std::string> values = {platform::Trim(ini.data_folder, kIniBlanks)};
   for (const std::string& e : ini.external)
-    values.push_back(Trim(e));
+    values.push_back(platform::Trim(e, kIniBlanks));
   std::vector<bool> written(9, false);
   // Replace the keys where they are; add the missing ones at the end of the section.
   std::string section;
@@ -122,7 +117,7 @@ bool WriteRotuIni(const std::string& path, const RotuIni& ini) {
     section_end = lines.size();
   }
   // Before trailing blank lines of the section.
-  while (section_end > 0 && Trim(lines[section_end - 1]).empty())
+  while (section_end > 0 && platform::Trim(lines[section_end - 1], kIniBlanks).empty())
     --section_end;
   lines.insert(lines.begin() + static_cast<long>(section_end), missing.begin(), missing.end());
   std::ostringstream text;
@@ -141,8 +136,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   const std::string& argument = args[0];
   line.mode_code = argument.substr(0, 3);
   line.table_code = argument.size() > 4 ? argument.substr(4, 3) : "";
-  if (Trim(line.mode_code) != "KTB") return line;
-  const std::string table = Trim(line.table_code);
+  if (platform::Trim(line.mode_code, kIniBlanks) != "KTB") return line;
+  const std::string table = platform::Trim(line.table_code, kIniBlanks);
   if (table.empty()) line.mode = StartMode::kPurchaseModule;
   if (table == "CLI") line.mode = StartMode::kCustomerFile;
   if (table == "PRV") line.mode = StartMode::kSupplierFile;

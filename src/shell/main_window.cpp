@@ -144,23 +144,12 @@ int MainWindow::FilterCommand() {
 
 dataset::TTzDbf* MainWindow::PrintCommand() {
   if (!RequireTable()) return nullptr;
-  switch (tabla_actual) {
-    case 1:
-      DT_DATOS = LB_filtro_visible ? kArticleLabels : kArticles;
-      break;
-    case 2:
-      DT_DATOS = LB_filtro_visible ? kCustomerLabels : kCustomers;
-      break;
-    case 3:
-      DT_DATOS = LB_filtro_visible ? kSupplierLabels : kSuppliers;
-      break;
-    case 4:
-      DT_DATOS = kIndependentFile;
-      break;
-    default:
-      // Independent files 2 to 8: the independent table is current already.
-      break;
+  if (const PosLink* link = FindPosLink(tabla_actual)) {
+    DT_DATOS = LB_filtro_visible ? link->labels : link->table;
+  } else if (tabla_actual == kLinkFirstIndependent) {
+    DT_DATOS = kIndependentFile;
   }
+  // Independent files 2 to 8: the independent table is current already.
   dataset::TTzDbf* table = tables_.Find(DT_DATOS);
   if (table == nullptr) return nullptr;
   try {

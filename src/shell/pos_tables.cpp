@@ -129,4 +129,27 @@ const TableDefinition* FindTable(std::string_view component) {
   return nullptr;
 }
 
+std::string ComponentFileName(std::string_view component) {
+  const TableDefinition* table = FindTable(component);
+  return table == nullptr ? std::string() : table->file;
+}
+
+const PosLink* FindPosLink(int tabla_actual) {
+  static constexpr PosLink kLinks[] = {{kLinkArticles, kArticles, kArticleLabels},
+                                       {kLinkCustomers, kCustomers, kCustomerLabels},
+                                       {kLinkSuppliers, kSuppliers, kSupplierLabels}};
+  for (const PosLink& link : kLinks) {
+    if (link.link == tabla_actual) return &link;
+  }
+  return nullptr;
+}
+
+int LinkOfComponent(std::string_view component) {
+  for (int link = kLinkArticles; link <= kLinkSuppliers; ++link) {
+    if (platform::EqualsIgnoreCase(FindPosLink(link)->table, component)) return link;
+  }
+  return platform::EqualsIgnoreCase(kIndependentFile, component) ? kLinkFirstIndependent
+                                                                 : kLinkNone;
+}
+
 }  // namespace rotu::shell

@@ -46,4 +46,32 @@ inline constexpr std::string_view kCustomerLabels = "TB_REPORTES_CLI";
 inline constexpr std::string_view kSupplierLabels = "TB_REPORTES_PRV";
 inline constexpr std::string_view kIndependentFile = "FICHERO_INDEPENDIENTE";
 
+// The file a table component is bound to in a data folder ("datos_a.dbf" for TB_ARTICULOS,
+// "repor_art.dbf" for TB_REPORTES_ART, ...); "" for the independent file, whose name comes from
+// the configuration, and for unknown names. Compared without regard to case.
+std::string ComponentFileName(std::string_view component);
+
+// The linked table as the main window numbers it (`tabla_actual`): 0 none, 1 articles,
+// 2 customers, 3 suppliers, 4 to 11 the independent files 1 to 8 (4 also in the
+// purchase-module link).
+inline constexpr int kLinkNone = 0;
+inline constexpr int kLinkArticles = 1;
+inline constexpr int kLinkCustomers = 2;
+inline constexpr int kLinkSuppliers = 3;
+inline constexpr int kLinkFirstIndependent = 4;
+inline constexpr int kLinkLastIndependent = 11;
+
+// A link to one of the POS tables (1 to 3): the table and its label work table.
+struct PosLink {
+  int link;
+  std::string_view table;
+  std::string_view labels;
+};
+// The POS table of a link, or nullptr for a link to none (0, the independent files).
+const PosLink* FindPosLink(int tabla_actual);
+// The link that prints a component: 1 to 3 for the POS tables, 4 for the independent file (the
+// first one, as the purchase-module link has it); 0 for any other name. Compared without regard
+// to case.
+int LinkOfComponent(std::string_view component);
+
 }  // namespace rotu::shell

@@ -7,8 +7,8 @@
 
 #include "platform/paths.h"
 #include "platform/text.h"
-#include "report/rewrite.h"
 #include "shell/main_window.h"
+#include "shell/pos_tables.h"
 #include "shell/report_designer.h"
 #include "shell/user_messages.h"
 
@@ -32,6 +32,26 @@ void Rewrite(const std::string& path, const report::RenamePairs& pairs) {
 }
 
 }  // namespace
+
+report::RenamePairs FilterStatePairs(int tabla_actual, bool filtered) {
+  const PosLink* link = FindPosLink(tabla_actual);
+  if (link == nullptr) return {};
+  const std::string table(link->table);
+  const std::string labels(link->labels);
+  const std::string independent(kIndependentFile);
+  if (filtered) return {{table, labels}, {independent, labels}};
+  return {{labels, table}, {independent, table}};
+}
+
+report::RenamePairs PurchaseLinkPairs() {
+  const std::string independent(kIndependentFile);
+  return {{std::string(kArticles), independent}, {std::string(kArticleLabels), independent}};
+}
+
+report::RenamePairs PurchaseRestorePairs() {
+  return {{std::string(kIndependentFile), std::string(kArticles)},
+          {"TB_ARTICULOS_ART", std::string(kArticles)}};
+}
 
 ReportList::ReportList(MainWindow& main, ReportDesignerDialog& designer)
     : main_(main), designer_(designer) {
@@ -86,8 +106,8 @@ void ReportList::Run(const std::string& entry, double p_eti) {
   const int first_label = static_cast<int>(std::lround(p_eti));
   main_.reporte_actual = entry;
   const std::string path = platform::ResolveExistingPath(platform::JoinPath(Folder(), entry));
-  if (main_.tabla_actual >= 1 && main_.tabla_actual <= 3) {
-    Rewrite(path, report::FilterStatePairs(main_.tabla_actual, main_.lb_filtrada_visible));
+  if (FindPosLink(main_.tabla_actual) != nullptr) {
+    Rewrite(path, FilterStatePairs(main_.tabla_actual, main_.lb_filtrada_visible));
   }
   const auto configure = [&] {
     modo = 0;
@@ -100,11 +120,11 @@ void ReportList::Run(const std::string& entry, double p_eti) {
     configure();
     designer_.EditReport(path);
   } else if (modo == 2) {
-    if (main_.enlace_compras) Rewrite(path, report::PurchaseLinkPairs());
+    if (main_.enlace_compras) Rewrite(path, PurchaseLinkPairs());
     configure();
     designer_.LabelSettings.FirstLabel = first_label;
     const bool loaded = imprimir ? designer_.PrintReport(path) : designer_.PreviewReport(path);
-    if (main_.enlace_compras) Rewrite(path, report::PurchaseRestorePairs());
+    if (main_.enlace_compras) Rewrite(path, PurchaseRestorePairs());
     // A layout that does not load is neither previewed nor printed; the reason goes to the log.
     if (!loaded) throw std::runtime_error(designer_.LastError());
   }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "report/rewrite.h"
+
 namespace rotu::shell {
 
 class MainWindow;
@@ -12,6 +14,17 @@ class ReportDesignerDialog;
 inline constexpr std::string_view kReportListCaption = "REPORTES";
 inline constexpr std::string_view kFirstLabelLabel = "Posición de la 1ª Etiqueta a Imprimir .:";
 inline constexpr std::string_view kPrintFailed = "No se ha podido imprimir el reporte.";
+
+// The names the report list rewrites in a layout file before it edits, previews or prints it.
+// For the linked table and the filter state (`tabla_actual` 1 articles, 2 customers,
+// 3 suppliers): filtered, the layout prints the label work table; unfiltered, the POS table.
+// Empty for any other link (independent files are never rewritten).
+report::RenamePairs FilterStatePairs(int tabla_actual, bool filtered);
+// Before a preview or print in the purchase-module link: the article tables become the link's
+// file.
+report::RenamePairs PurchaseLinkPairs();
+// After a preview or print in the purchase-module link that ended normally.
+report::RenamePairs PurchaseRestorePairs();
 
 // The report list (TFREPORT) without its widgets: the caption by linked table, the layout files
 // of "Reportes", the first-label position and the action a click on a file starts. Texts are

@@ -18,30 +18,6 @@ bool InCodepage(char32_t c, int codepage) {
   return false;
 }
 
-// The upper case of the letters the known code pages hold: Latin-1 and the few Latin
-// Extended-A letters of 1252, and Cyrillic.
-char32_t UpperOf(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 0x20;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-  switch (c) {
-    case 0xFF:
-      return 0x178;  // ÿ
-    case 0x153:
-      return 0x152;  // œ
-    case 0x161:
-      return 0x160;  // š
-    case 0x17E:
-      return 0x17D;  // ž
-    case 0x491:
-      return 0x490;  // ґ
-    default:
-      break;
-  }
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  return c;
-}
-
 }  // namespace
 
 SearchType SearchTypeOf(std::string_view code) {
@@ -74,7 +50,7 @@ bool AcceptsCharacter(SearchType type, char32_t c, int ansi_codepage) {
 }
 
 char32_t SearchUpperCase(char32_t c, int ansi_codepage) {
-  const char32_t upper = UpperOf(c);
+  const char32_t upper = platform::UnicodeUpper(c);
   return upper != c && InCodepage(upper, ansi_codepage) ? upper : c;
 }
 

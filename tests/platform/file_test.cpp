@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #ifndef _WIN32
 #include <fcntl.h>
@@ -382,6 +385,108 @@ TEST(TempFileTest, ReplacingAFileIsAllOrNothing) {
   ASSERT_EQ(ListFiles(dir.path(), &names), kOk);
   EXPECT_EQ(names, std::vector<std::string>{"ROTU.INI"});
 }
+
+#ifndef _WIN32
+// A file replaced whole: its new contents, its permissions kept; and when any step fails, the old
+// file as it was and no temporary file left beside it.
+TEST(TempFileTest, AReplacedFileIsNewOrAsItWas) {
+  TempDir dir;
+  const std::string path = dir.File("ROTU.INI");
+  const auto text = [&] {
+    const std::vector<uint8_t> bytes = testing::ReadAll(path);
+    return std::string(bytes.begin(), bytes.end());
+  };
+  const auto files = [&] {
+    std::vector<std::string> names;
+    ListFiles(dir.path(), &names);
+    return names;
+  };
+  ASSERT_EQ(ReplaceFileContents(path, "old"), kOk);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_EQ(ReplaceFileContents(path, "new"), kOk);
+  EXPECT_EQ(text(), "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  using Open = int (*)(const char*, int, mode_t);
+  using Write = ssize_t (*)(int, const void*, size_t, off_t);
+  using OneFd = int (*)(int);
+  using Chmod = int (*)(const char*, mode_t);
+  using Rename = int (*)(const char*, const char*);
+  // Each step's failure, with the step it is reported at.
+  struct Fault {
+    const char* name;
+    ReplaceStep step;
+    OsError (*replace)(const std::string& path, ReplaceStep* failed);
+  };
+  const Fault faults[] = {
+      {"create", ReplaceStep::kCreate,
+       [](const std::string& p, ReplaceStep* failed) {
+         ScopedSyscall<Open> fault(&Syscalls::open, [](const char*, int, mode_t) {
+           errno = EACCES;
+           return -1;
+         });
+         return ReplaceFileContents(p, "lost", failed);
+       }},
+      {"write", ReplaceStep::kWrite,
+       [](const std::string& p, ReplaceStep* failed) {
+         ScopedSyscall<Write> fault(&Syscalls::pwrite, [](int, const void*, size_t, off_t) {
+           errno = ENOSPC;
+           return ssize_t{-1};
+         });
+         return ReplaceFileContents(p, "lost", failed);
+       }},
+      {"flush", ReplaceStep::kWrite,
+       [](const std::string& p, ReplaceStep* failed) {
+         ScopedSyscall<OneFd> fault(&Syscalls::fsync, [](int) {
+           errno = EIO;
+           return -1;
+         });
+         return ReplaceFileContents(p, "lost", failed);
+       }},
+      {"permissions", ReplaceStep::kWrite,
+       [](const std::string& p, ReplaceStep* failed) {
+         ScopedSyscall<Chmod> fault(&Syscalls::chmod, [](const char*, mode_t) {
+           errno = EPERM;
+           return -1;
+         });
+         return ReplaceFileContents(p, "lost", failed);
+       }},
+      {"close", ReplaceStep::kWrite,
+       [](const std::string& p, ReplaceStep* failed) {
+         ScopedSyscall<OneFd> fault(&Syscalls::close, [](int fd) {
+           RealSyscalls().close(fd);
+           errno = EIO;
+           return -1;
+         });
+         return ReplaceFileContents(p, "lost", failed);
+       }},
+      {"rename", ReplaceStep::kRename,
+       [](const std::string& p, ReplaceStep* failed) {
+         ScopedSyscall<Rename> fault(&Syscalls::rename, [](const char*, const char*) {
+           errno = EXDEV;
+           return -1;
+         });
+         return ReplaceFileContents(p, "lost", failed);
+       }},
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(fault.name);
+    ReplaceStep failed = ReplaceStep::kCreate;
+    EXPECT_NE(fault.replace(path, &failed), kOk);
+    EXPECT_EQ(failed, fault.step);
+    EXPECT_EQ(text(), "new");
+    EXPECT_EQ(files(), std::vector<std::string>{"ROTU.INI"});
+  }
+  // A file that did not exist is made; a folder that does not exist is an error.
+  ASSERT_EQ(ReplaceFileContents(dir.File("nuevo.txt"), ""), kOk);
+  EXPECT_TRUE(FileExists(dir.File("nuevo.txt")));
+  ReplaceStep failed = ReplaceStep::kRename;
+  EXPECT_EQ(ReplaceFileContents(dir.File("no/such/folder.txt"), "x", &failed), kErrPathNotFound);
+  EXPECT_EQ(failed, ReplaceStep::kCreate);
+}
+#endif
 
 }  // namespace
 }  // namespace rotu::platform

@@ -24,7 +24,6 @@ namespace {
 
 using testing::ImagePages;
 using testing::MemoryRegistry;
-using testing::Rotu;
 
 // Labels of 3 x 2 on a small sheet, each printing its record's code and name.
 Layout NameLabels() {
@@ -56,17 +55,18 @@ class PagedReportTest : public ::testing::Test {
     engine::InstallIndexEngine(engine);
     engine.ErrorReportingOff();
     table = dir.File("datos_a.dbf");
-    ASSERT_EQ(
-        Rotu({"dbf", "create", table, "--field", "CODIGO,N,6,0", "--field", "NOMBRE,C,20"}).status,
-        0);
+    dataset::TTzDbf writer(engine);
+    writer.SetDbfFileName(table);
+    writer.SetDbfFields({"CODIGO, N, 6, 0", "NOMBRE, C, 20, 0"});
+    writer.Open();
     // Names out of code order, so that the index order is not the file's.
     for (int code = 1; code <= 40; ++code) {
       const std::string name =
           std::string(1, static_cast<char>('A' + (code * 7) % 26)) + "-" + std::to_string(code);
-      ASSERT_EQ(Rotu({"dbf", "append", table, "--set", "CODIGO=" + std::to_string(code), "--set",
-                      "NOMBRE=" + name})
-                    .status,
-                0);
+      writer.Append();
+      writer.FieldByName("CODIGO").SetAsInteger(code);
+      writer.FieldByName("NOMBRE").SetAsString(name);
+      ASSERT_TRUE(writer.Post());
     }
   }
 

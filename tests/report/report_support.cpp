@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/rotu/cli.h"
 #include "barcode/qt/png_writer.h"
 
 namespace rotu::report::testing {
@@ -53,23 +52,6 @@ QPainter* ImagePages::BeginPage(const PageSetup& page, std::string*) {
   images_.push_back(image);
   painter_.begin(&images_.back());
   return &painter_;
-}
-
-RotuRun Rotu(const std::vector<std::string>& args) {
-  char* out_buf = nullptr;
-  size_t out_size = 0;
-  char* err_buf = nullptr;
-  size_t err_size = 0;
-  cli::Context context;
-  context.out = open_memstream(&out_buf, &out_size);
-  context.err = open_memstream(&err_buf, &err_size);
-  const int status = cli::Main(args, context);
-  std::fclose(context.out);
-  std::fclose(context.err);
-  RotuRun run{status, std::string(out_buf, out_size), std::string(err_buf, err_size)};
-  std::free(out_buf);
-  std::free(err_buf);
-  return run;
 }
 
 std::string FindOnPath(const std::string& program) {

@@ -14,6 +14,7 @@
 
 #include "report/data_source.h"
 #include "report/page_output.h"
+#include "support/rotu_run.h"
 
 namespace rotu::report::testing {
 
@@ -99,13 +100,11 @@ class ImagePages : public PageOutput {
   bool finished_ = false;
 };
 
-// `rotu` run in this process: its exit status and what it printed.
-struct RotuRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-RotuRun Rotu(const std::vector<std::string>& args);
+// `rotu` run: its exit status and what it printed (support/rotu_run.h says where it runs).
+using RotuRun = ::rotu::testing::RotuResult;
+inline RotuRun Rotu(const std::vector<std::string>& args) {
+  return ::rotu::testing::RunRotu(args);
+}
 
 // The full path of a program on PATH, or "".
 std::string FindOnPath(const std::string& program);

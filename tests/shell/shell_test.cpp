@@ -1,12 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/index/index_engine.h"
-#include "engine/table/engine.h"
-#include "engine/table/workarea.h"
-#include "platform/paths.h"
-#include "selection/scanner_file.h"
 #include "shell/config.h"
-#include "shell/demo_data.h"
 #include "shell/pos_tables.h"
 #include "support/temp_dir.h"
 
@@ -88,28 +82,6 @@ TEST(StatusTextTest, SpanishMainWindowClock) {
             " Hoy es  martes, 1  de diciembre  del 2026,  y son las  12:30 AM");
 }
 
-TEST(ScannerFileTest, RowsUnitsAndErrors) {
-  TempDir dir;
-  const std::string path = dir.File("Recogedor.sql");
-  std::string error;
-  ASSERT_TRUE(
-      selection::WriteScannerFile(path, {{"8410000000313", 3}, {"x", 0.4}, {"y", 2.5}}, &error))
-      << error;
-  std::vector<selection::ScannerRow> rows;
-  ASSERT_TRUE(selection::ReadScannerFile(path, &rows, &error)) << error;
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].reference, "8410000000313");
-  EXPECT_DOUBLE_EQ(rows[2].units, 2.5);
-  const std::pair<double, int> units[] = {{3, 3},   {0, 0},   {-2, 0},  {0.4, 0}, {0.5, 0},
-                                          {1.5, 2}, {2.5, 2}, {3.5, 4}, {2.51, 3}};
-  for (const auto& [value, expected] : units)
-    EXPECT_EQ(selection::ScannedUnits(value), expected) << value;
-  EXPECT_FALSE(selection::ReadScannerFile(dir.File("nada.sql"), &rows, &error));
-  EXPECT_FALSE(platform::FileExists(dir.File("nada.sql")));
-  ::rotu::testing::WriteAll(dir.File("texto.sql"), {'h', 'o', 'l', 'a'});
-  EXPECT_FALSE(selection::ReadScannerFile(dir.File("texto.sql"), &rows, &error));
-}
-
 TEST(PosTablesTest, Definitions) {
   const struct {
     std::string_view component;
@@ -127,47 +99,6 @@ TEST(PosTablesTest, Definitions) {
   EXPECT_EQ(FindTable("tb_articulos"), FindTable(kArticles));
   EXPECT_EQ(FindTable(kArticles)->index_list[8], "DATOS_A5,F,F,str(familia) + descripcio");
   EXPECT_EQ(FindTable(kArticleLabels)->stale_base, "repor_ART");
-}
-
-TEST(DemoDataTest, AFolderThePosProgramsWouldRecognise) {
-  TempDir dir;
-  engine::Engine engine;
-  engine::InstallIndexEngine(engine);
-  std::string error;
-  ASSERT_TRUE(MakeDemoData(engine, dir.path(), 150, &error)) << error;
-  engine.ErrorReportingOff();
-  const struct {
-    const char* file;
-    int records;
-  } tables[] = {
-      {"datos_a.dbf", 150}, {"datos_R.dbf", 150}, {"datos_c.dbf", 40}, {"datos_p.dbf", 6}};
-  for (const auto& t : tables) {
-    SCOPED_TRACE(t.file);
-    ASSERT_TRUE(engine::USE(engine, dir.File(t.file)));
-    EXPECT_EQ(engine::RecCount(engine), t.records);
-    ASSERT_TRUE(engine::SetIndexTo(engine, ""));
-    EXPECT_EQ(engine::CheckIndex(engine), std::vector<std::string>{});
-    EXPECT_TRUE(engine::HasProductionIndex(engine::CurrentWorkArea(engine)->dbf));
-  }
-  // References are valid EAN-13, some stock is zero or negative, a record is deleted.
-  ASSERT_TRUE(engine::USE(engine, dir.File("datos_a.dbf")));
-  int negative = 0;
-  int zero = 0;
-  int deleted = 0;
-  for (engine::GoTop(engine); !engine::dEOF(engine); engine::SKIP(engine, 1)) {
-    const std::string reference = engine::Peek(engine, 3, engine::RecNo(engine));
-    EXPECT_EQ(Ean13(reference.substr(0, 12)), reference);
-    const double stock = std::stod(engine::Peek(engine, 24, engine::RecNo(engine)));
-    negative += stock < 0;
-    zero += stock == 0;
-    deleted += engine::CurrentWorkArea(engine)->typed.deleted();
-  }
-  EXPECT_GT(negative, 0);
-  EXPECT_GT(zero, 0);
-  EXPECT_EQ(deleted, 1);
-  std::vector<selection::ScannerRow> rows;
-  ASSERT_TRUE(selection::ReadScannerFile(dir.File("Recogedor.sql"), &rows, &error)) << error;
-  EXPECT_EQ(rows.size(), 6u);
 }
 
 }  // namespace

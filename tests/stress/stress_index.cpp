@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/index/engine_state.h"
 #include "engine/index/index_engine.h"
 #include "engine/index/semaphore.h"
 #include "engine/table/engine.h"
@@ -139,7 +140,7 @@ int Worker(const Options& options, int id, int write_fd) {
   Engine engine;
   engine.ErrorReportingOff();
   engine::InstallIndexEngine(engine);
-  engine.State<engine::SemaphoreSettings>().write_timeout_seconds = options.timeout;
+  engine::IndexState(engine).semaphore.write_timeout_seconds = options.timeout;
   std::mt19937 random(static_cast<unsigned>(id * 7919 + 1));
   uint64_t appends = 0;
   uint64_t operations = 0;
@@ -199,7 +200,7 @@ int Reader(const Options& options, int write_fd) {
   Engine engine;
   engine.ErrorReportingOff();
   engine::InstallIndexEngine(engine);
-  engine.State<engine::SemaphoreSettings>().write_timeout_seconds = options.timeout;
+  engine::IndexState(engine).semaphore.write_timeout_seconds = options.timeout;
   uint64_t steps = 0;
   uint64_t walks = 0;
   Longest longest;

@@ -1,43 +1,20 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/rotu/cli.h"
-
 namespace rotu::testing {
 
-// What a rotu command line printed and returned, run in this process.
+// What a rotu command line printed and returned.
 struct RotuResult {
   int status;
   std::string out;
   std::string err;
 };
 
-// The whole contents of a stream written from its start.
-inline std::string Contents(std::FILE* stream) {
-  std::string text;
-  std::fflush(stream);
-  std::rewind(stream);
-  char chunk[4096];
-  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
-    text.append(chunk, n);
-  return text;
-}
-
-inline RotuResult RunRotu(const std::vector<std::string>& args) {
-  RotuResult result{};
-  cli::Context context;
-  // Anonymous temporary files: memory streams are not portable, and the output may be large.
-  context.out = std::tmpfile();
-  context.err = std::tmpfile();
-  result.status = cli::Main(args, context);
-  result.out = Contents(context.out);
-  result.err = Contents(context.err);
-  std::fclose(context.out);
-  std::fclose(context.err);
-  return result;
-}
+// Runs `rotu` with its arguments (without the program name). The command-line tool's own tests
+// run it in their process (tests/app/rotu_in_process.cpp); every other test runs the built
+// program (rotu_program.cpp), so that a layer's tests link nothing above the layer.
+RotuResult RunRotu(const std::vector<std::string>& args);
 
 }  // namespace rotu::testing

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/table/engine.h"
-#include "shell/demo_data.h"
+#include "selection/demo_data.h"
 #include "shell/startup.h"
 #include "support/recording_messages.h"
 #include "support/temp_dir.h"
@@ -54,7 +54,7 @@ class UiTest : public ::testing::Test {
 
   void MakeDemoData(int articles = 40) {
     std::string error;
-    ASSERT_TRUE(shell::MakeDemoData(engine, data_folder, articles, &error)) << error;
+    ASSERT_TRUE(selection::MakeDemoData(engine, data_folder, articles, &error)) << error;
   }
   static void WriteText(const std::string& path, const std::string& text) {
     rotu::testing::WriteAll(path, std::vector<uint8_t>(text.begin(), text.end()));

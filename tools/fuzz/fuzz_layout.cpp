@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a layout file: the reader must refuse what is not a layout with a
 // message naming the line, never crash, hang or read outside its input. What it accepts must
-// write back as text that reads to the same layout, and the table-name rewriting must finish on
-// any text.
+// write back as text that reads to the same layout, and the table-name rewriting (with the report
+// list's names) must finish on any text.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -9,6 +9,7 @@
 
 #include "report/layout_file.h"
 #include "report/rewrite.h"
+#include "shell/report_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace rotu::report;
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Each pass leaves no occurrence of its old name (a later pair may make one again).
   std::string rewritten(text);
-  for (const auto& pair : FilterStatePairs(1, size % 2 == 0)) {
+  for (const auto& pair : rotu::shell::FilterStatePairs(1, size % 2 == 0)) {
     if (!RewriteText(&rewritten, {pair}, &error)) std::abort();
     if (rewritten.find(pair.first) != std::string::npos) std::abort();
   }

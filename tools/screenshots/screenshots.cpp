@@ -24,7 +24,7 @@
 #include "engine/table/engine.h"
 #include "preview/page_view.h"
 #include "preview/preview_window.h"
-#include "shell/demo_data.h"
+#include "selection/demo_data.h"
 #include "shell/design_tables.h"
 #include "shell/pos_tables.h"
 #include "shell/startup.h"
@@ -252,7 +252,7 @@ int main(int argc, char** argv) {
       engine, [](const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); },
       [](int code) { std::exit(code); });
   std::string error;
-  if (!rotu::shell::MakeDemoData(engine, (app / "datos").string(), 120, &error)) {
+  if (!rotu::selection::MakeDemoData(engine, (app / "datos").string(), 120, &error)) {
     std::fprintf(stderr, "demo data: %s\n", error.c_str());
     return 1;
   }

@@ -15,8 +15,8 @@
 #include "engine/table/workarea.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "platform/json.h"
 #include "platform/number_text.h"
-#include "report/json.h"
 
 namespace rotu::cli {
 namespace {
@@ -81,8 +81,8 @@ int Info(const Args& args, Context& context) {
                  "\"last_update\": \"%s\", \"records_header\": %u, \"records_size\": %d, "
                  "\"header_length\": %d, \"record_length\": %u, \"production_index\": %s, "
                  "\"language\": %d, \"fields\": [",
-                 report::json::Quote(dbf.file_name).c_str(), dbf.version(), version_hex,
-                 report::json::Quote(VersionName(dbf.version())).c_str(), dbf.date.c_str(),
+                 platform::json::Quote(dbf.file_name).c_str(), dbf.version(), version_hex,
+                 platform::json::Quote(VersionName(dbf.version())).c_str(), dbf.date.c_str(),
                  from_header, from_size, dbf.header_length, dbf.record_length,
                  production ? "true" : "false", language);
     for (size_t i = 0; i < dbf.fields.size(); ++i) {
@@ -90,7 +90,7 @@ int Info(const Args& args, Context& context) {
       std::fprintf(out,
                    "%s{\"name\": %s, \"type\": \"%c\", \"length\": %u, \"decimals\": %u, "
                    "\"offset\": %u}",
-                   i == 0 ? "" : ", ", report::json::Quote(f.name).c_str(), f.type, f.length,
+                   i == 0 ? "" : ", ", platform::json::Quote(f.name).c_str(), f.type, f.length,
                    f.decimals, f.offset);
     }
     std::fprintf(out, "]}\n");
@@ -213,8 +213,8 @@ int Dump(const Args& args, Context& context) {
       }
       const std::string text = platform::ToUtf8(ansi ? pages.ansi() : pages.oem(), stored);
       if (json) {
-        std::fprintf(out, ", %s: %s", report::json::Quote(f.name).c_str(),
-                     report::json::Quote(text).c_str());
+        std::fprintf(out, ", %s: %s", platform::json::Quote(f.name).c_str(),
+                     platform::json::Quote(text).c_str());
       } else {
         std::fprintf(out, "\t%s", memo ? EscapeControls(text).c_str() : text.c_str());
       }

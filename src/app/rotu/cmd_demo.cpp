@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "app/rotu/cli.h"
+#include "selection/demo_data.h"
 #include "selection/scanner_file.h"
-#include "shell/demo_data.h"
 
 namespace rotu::cli {
 
@@ -18,7 +18,7 @@ int RunDemoData(const std::vector<std::string>& words, Context& context) {
     articles = static_cast<int>(value);
   }
   std::string error;
-  if (!shell::MakeDemoData(context.engine, folder, articles, &error)) {
+  if (!selection::MakeDemoData(context.engine, folder, articles, &error)) {
     std::fprintf(context.err, "rotu: %s\n", error.c_str());
     return 1;
   }

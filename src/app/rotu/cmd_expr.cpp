@@ -13,7 +13,7 @@
 #include "engine/table/dates.h"
 #include "engine/table/workarea.h"
 #include "platform/codepage.h"
-#include "report/json.h"
+#include "platform/json.h"
 
 namespace rotu::cli {
 
@@ -43,13 +43,13 @@ std::string ValueText(Context& context, const engine::ExprValue& v, bool json) {
       return NumberText(v.number, json);
     case 'D': {
       const std::string dtos = engine::JulianToDtos(v.number);
-      return json ? report::json::Quote(dtos) : dtos;
+      return json ? platform::json::Quote(dtos) : dtos;
     }
     case 'L':
       return json ? (v.logical ? "true" : "false") : (v.logical ? ".T." : ".F.");
     default: {
       const std::string text = platform::ToUtf8(context.engine.codepages().ansi(), v.text);
-      return json ? report::json::Quote(text) : text;
+      return json ? platform::json::Quote(text) : text;
     }
   }
 }

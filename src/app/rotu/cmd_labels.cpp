@@ -10,16 +10,18 @@
 #include "app/rotu/cli.h"
 #include "barcode/qt/png_writer.h"
 #include "platform/file.h"
+#include "platform/json.h"
 #include "platform/number_text.h"
 #include "platform/paths.h"
-#include "report/dbf_source.h"
 #include "report/files.h"
-#include "report/json.h"
 #include "report/layout_file.h"
 #include "report/page_output.h"
 #include "report/printing.h"
 #include "report/renderer.h"
 #include "report/rewrite.h"
+#include "shell/component_registry.h"
+#include "shell/pos_tables.h"
+#include "shell/report_list.h"
 
 namespace rotu::cli {
 namespace {
@@ -41,15 +43,6 @@ std::string FindLayout(const std::string& given) {
   const std::string mine = platform::ResolveExistingPath(
       platform::JoinPath(platform::JoinPath(app.folder, "Reportes"), given));
   return Exists(mine) ? mine : given;
-}
-
-// The linked table as the main window knows it (`tabla_actual`).
-int LinkOf(const std::string& component) {
-  if (platform::EqualsIgnoreCase(component, "TB_ARTICULOS")) return 1;
-  if (platform::EqualsIgnoreCase(component, "TB_CLIENTES")) return 2;
-  if (platform::EqualsIgnoreCase(component, "TB_PROVEEDORES")) return 3;
-  if (platform::EqualsIgnoreCase(component, "FICHERO_INDEPENDIENTE")) return 4;
-  return 0;
 }
 
 report::FormatSettings FormatFromEngine(const engine::Engine& e) {
@@ -99,14 +92,16 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
   const bool filtered = args.Flag("filtered");
   int link = 0;
   if (table) {
-    link = LinkOf(*table);
-    if (link == 0) {
+    // The linked table as the main window knows it (`tabla_actual`).
+    link = shell::LinkOfComponent(*table);
+    if (link == shell::kLinkNone) {
       throw UsageError(
           "--table names the linked table: TB_ARTICULOS, TB_CLIENTES, "
           "TB_PROVEEDORES or FICHERO_INDEPENDIENTE");
     }
   }
-  if (filtered && (link < 1 || link > 3)) {
+  const bool pos_table = shell::FindPosLink(link) != nullptr;
+  if (filtered && !pos_table) {
     throw UsageError("--filtered needs --table TB_ARTICULOS, TB_CLIENTES or TB_PROVEEDORES");
   }
 
@@ -125,8 +120,8 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
   // the selection is on, by rewriting the table names in the file. A print command prints the
   // rewritten text and leaves the user's file as it is, unless --in-place asks for the report
   // list's own behaviour (only a file that reads as a layout is rewritten).
-  if (link >= 1 && link <= 3) {
-    const report::RenamePairs pairs = report::FilterStatePairs(link, filtered);
+  if (pos_table) {
+    const report::RenamePairs pairs = shell::FilterStatePairs(link, filtered);
     if (args.Flag("in-place")) {
       if (!report::RewriteLayoutFile(path, pairs, &error) ||
           !report::LoadLayoutFile(path, &layout, &error)) {
@@ -134,7 +129,7 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
       }
     } else {
       std::string text;
-      if (!report::ReadWholeFile(path, report::json::kMaxText, &text, &error) ||
+      if (!report::ReadWholeFile(path, platform::json::kMaxText, &text, &error) ||
           !report::RewriteText(&text, pairs, &error) ||
           !report::ParseLayout(text, path, &layout, &error)) {
         return fail(error);
@@ -153,7 +148,7 @@ int RunLabels(const std::vector<std::string>& words, Context& context) {
   options.data_folder = *folder;
 
   barcode::GuiScope gui;
-  report::DbfTableRegistry tables(context.engine, *folder);
+  shell::DataFolderRegistry tables(context.engine, *folder);
   if (const auto independent = args.Option("independent")) tables.SetIndependentFile(*independent);
   report::RenderStats stats;
   std::string target;

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "engine/index/engine_state.h"
 #include "engine/index/index_engine.h"
 #include "engine/index/mdx.h"
 #include "engine/index/semaphore.h"
@@ -279,7 +280,7 @@ bool TTzDbf::BuildProductionIndex(const std::string& index_file) {
     progress = std::make_unique<engine::Progress100>(
         service->CreateProgress("Indexing " + index_file + "..."));
   }
-  engine::IndexSettings& settings = engine_.State<engine::IndexSettings>();
+  engine::IndexSettings& settings = engine::IndexState(engine_).index;
   const std::function<void()> saved_progress = settings.progress;
   const int saved_steps = settings.progress_steps;
   if (progress) {

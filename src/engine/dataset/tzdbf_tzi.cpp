@@ -3,14 +3,13 @@
 // methods that drive the engine directly (Go, SetFilterTo, Zap, Find, SetIndexTo, ...).
 #include "engine/dataset/tzdbf.h"
 
-#include <cstdio>
-
 #include "engine/index/index_engine.h"
 #include "engine/index/mdx.h"
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/number_text.h"
+#include "platform/regional.h"
 #include "platform/text.h"
 
 namespace rotu::dataset {
@@ -20,44 +19,11 @@ using platform::Trim;
 
 using engine::WorkArea;
 
-// A day number in the short date format of the settings: d, dd, M, MM (or m, mm), yy, yyyy,
-// "/" for the date separator, quoted text as it stands; "" for a day number without a date.
+// A day number in the short date format of the settings; "" for a day number without a date.
 std::string FormatShortDate(const engine::DateSettings& settings, double julian) {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-  if (!engine::JulianToDate(julian, &year, &month, &day)) return "";
-  const std::string& format = settings.short_date_format;
-  std::string out;
-  char buf[16];
-  for (size_t i = 0; i < format.size();) {
-    const char c = format[i];
-    size_t run = 1;
-    while (i + run < format.size() && format[i + run] == c)
-      ++run;
-    if (c == 'd' || c == 'D') {
-      std::snprintf(buf, sizeof buf, run == 1 ? "%d" : "%02d", day);
-      out += buf;
-    } else if (c == 'M' || c == 'm') {
-      std::snprintf(buf, sizeof buf, run == 1 ? "%d" : "%02d", month);
-      out += buf;
-    } else if (c == 'y' || c == 'Y') {
-      std::snprintf(buf, sizeof buf, run <= 2 ? "%02d" : "%04d", run <= 2 ? year % 100 : year);
-      out += buf;
-    } else if (c == '/') {
-      out.append(run, settings.date_separator);
-    } else if (c == '\'' || c == '"') {
-      const size_t close = format.find(c, i + 1);
-      const size_t end = close == std::string::npos ? format.size() : close;
-      out += format.substr(i + 1, end - i - 1);
-      i = end == format.size() ? end : end + 1;
-      continue;
-    } else {
-      out.append(run, c);
-    }
-    i += run;
-  }
-  return out;
+  platform::DateTime when;
+  if (!engine::JulianToDate(julian, &when.year, &when.month, &when.day)) return "";
+  return platform::FormatDateTime(settings.short_date_format, when, settings.date_separator, ':');
 }
 
 engine::LocateValue ToLocateValue(const FieldValue& value) {

@@ -27,11 +27,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/index/engine_state.h"
 #include "engine/table/dates.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/codepage.h"
 #include "platform/number_text.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -149,17 +151,8 @@ struct Slot {
 };
 
 // The module's state for one engine.
-struct ExpressionState {
-  uint16_t memo_buffer_size = kDefaultMemoBufferSize;
-  // ANSI case mapping of `case_page` (built when first needed).
-  int case_page = -1;
-  std::array<uint8_t, 256> upper{};
-  std::array<uint8_t, 256> lower{};
-};
-
 ExpressionState& State(Engine& engine) {
-  if (!engine.expression_state) engine.expression_state = std::make_shared<ExpressionState>();
-  return *static_cast<ExpressionState*>(engine.expression_state.get());
+  return IndexState(engine).expression;
 }
 
 }  // namespace
@@ -188,23 +181,8 @@ bool IsDigit(char c) {
 bool IsLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
-char UpperAscii(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The upper-case form of a character, for the letters of the single-byte code pages the engine
-// knows (Latin-1, Latin Extended-A, Cyrillic), as the platform's ANSI case mapping has it.
-char32_t UnicodeUpper(char32_t c) {
-  if (c >= U'a' && c <= U'z') return c - 0x20;
-  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;
-  if (c == 0xFF) return 0x178;
-  if ((c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) return (c & 1) ? c - 1 : c;
-  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return (c & 1) ? c : c - 1;
-  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
-  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
-  if (c == 0x491) return 0x490;
-  return c;
-}
+using platform::UnicodeUpper;
+using platform::UpperAscii;
 
 // The case tables of the engine's ANSI code page: a byte maps to the byte of its upper-case
 // (lower-case) letter when the page has it, else to itself.

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/table/errors.h"
 #include "engine/table/hooks.h"
 
 namespace rotu::engine {
@@ -26,20 +27,11 @@ class Engine;
 //    L    32-bit integer, 1 true, 0 false
 //    M    the memo text of the current record, read through the memo text reader
 //
-// Errors are reported through the engine error reporter with the codes below; a compilation
+// Errors are reported through the engine error reporter with the codes kErrExprSyntax to
+// kErrFilterType of the table of error numbers (their text is "Undefined error"); a compilation
 // error makes `AssignExpr` return nullptr. Evaluation parses nothing and allocates nothing.
 // Single-threaded, like the whole engine; an evaluation must not start another one.
 // ---------------------------------------------------------------------------------------------
-
-// Error codes of the expression engine (their text is "Undefined error"; the detail says what).
-inline constexpr uint16_t kErrExprSyntax = 351;  // syntax errors and type mismatches
-inline constexpr uint16_t kErrWorkingPoolOverflow = 354;
-inline constexpr uint16_t kErrExprInternal = 356;
-inline constexpr uint16_t kErrDivideByZero = 358;
-inline constexpr uint16_t kErrEmptyExpression = 359;
-inline constexpr uint16_t kErrKeyTooLong = 360;
-inline constexpr uint16_t kErrKeyType = 361;
-inline constexpr uint16_t kErrFilterType = 362;
 
 // Limits of the language.
 inline constexpr size_t kMaxExpressionText = 256;  // characters read from a text

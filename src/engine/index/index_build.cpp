@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "engine/index/engine_state.h"
 #include "engine/index/index_engine.h"
 #include "engine/index/semaphore.h"
 #include "engine/table/dbf.h"
@@ -419,7 +420,7 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   const auto finish = [&](bool ok) {
     release();
     if (reopen && area->dbf.handle.ChangeShareMode(area->dbf.open_mode) != kOk) {
-      engine.ReportError(kErrRead, "Cannot_Reopen_Database_Sharable " + area->dbf.file_name);
+      engine.ReportError(kErrDiskRead, "Cannot_Reopen_Database_Sharable " + area->dbf.file_name);
       return false;
     }
     return ok;
@@ -452,7 +453,7 @@ bool AddIndexTag(Engine& engine, const TagDef& def, bool exclusive) {
   const int32_t saved_record = area->dbf.current_record;
   KeyRuns runs(engine, tag);
   std::array<uint8_t, kMaxKeyLength> key_bytes{};
-  const IndexSettings& settings = engine.State<IndexSettings>();
+  const IndexSettings& settings = IndexState(engine).index;
   RefreshRecCount(*area);
   const int32_t interval =
       std::max<int32_t>(1, area->dbf.record_count / std::max(1, settings.progress_steps) * 2);
@@ -588,7 +589,7 @@ bool MakeIndex(Engine& engine, const std::vector<TagDef>& tags, const std::strin
   }
   area->index_state.reset();
   if (reopened && area->dbf.handle.ChangeShareMode(area->dbf.open_mode) != kOk) {
-    engine.ReportError(kErrRead, "Cannot_Reopen_Database_Sharable MakeIndex(" + name + ")");
+    engine.ReportError(kErrDiskRead, "Cannot_Reopen_Database_Sharable MakeIndex(" + name + ")");
     return false;
   }
   if (!ok) return false;

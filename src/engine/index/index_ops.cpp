@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/index/engine_state.h"
 #include "engine/index/expression.h"
 #include "engine/index/index_engine.h"
 #include "engine/index/numeric_key.h"
@@ -20,6 +21,7 @@
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
 #include "platform/number_text.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 
@@ -167,14 +169,8 @@ bool Set_Order_To(Engine& engine, int n) {
 
 bool SetOrderToTag(Engine& engine, const std::string& name) {
   AreaIndex& index = RequireIndex(engine, "SetOrderToTag");
-  std::string wanted = name.substr(0, std::min<size_t>(name.size(), 10));
-  while (!wanted.empty() && wanted.back() == ' ')
-    wanted.pop_back();
-  while (!wanted.empty() && wanted.front() == ' ')
-    wanted.erase(0, 1);
-  for (char& c : wanted) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  const std::string wanted =
+      platform::UpperAscii(platform::Trim(std::string_view(name).substr(0, 10), " "));
   if (wanted.empty()) {
     index.natural_order = true;
     return true;
@@ -298,7 +294,7 @@ bool Search(Engine& engine, const std::string& value, SearchKind kind, const cha
     Raise(engine, kErrInternal, "Cannot use Find() with index order 0 (natural order) [Find]");
   }
   index.found = false;
-  IndexSettings& settings = engine.State<IndexSettings>();
+  IndexSettings& settings = IndexState(engine).index;
   settings.exact = kind == SearchKind::kExact;
   settings.soft = kind == SearchKind::kNear;
   const auto done = [&](bool found) {
@@ -523,22 +519,12 @@ bool AppendNewKey(Engine& engine) {
   return RefreshCurrentKeys(engine);
 }
 
-namespace {
-
-// The old keys and FOR results of the current record, taken before a replace.
-struct OldKeys {
-  std::array<std::array<uint8_t, kMaxKeyLength + 1>, kMaxTags + 1> keys{};
-  std::array<bool, kMaxTags + 1> passed{};
-};
-
-}  // namespace
-
 bool CompareKeys(Engine& engine) {
   AreaIndex* index = CurrentIndex(engine);
   if (index == nullptr) return true;
   WorkArea& area = *CurrentWorkArea(engine);
   const int32_t record = area.dbf.current_record;
-  OldKeys& old = engine.State<OldKeys>();
+  OldKeys& old = IndexState(engine).old_keys;
   bool ok = true;
   for (int slot = 1; slot <= index->tag_count && ok; ++slot) {
     IndexTag* tag = index->slots[static_cast<size_t>(slot)].get();
@@ -580,7 +566,7 @@ IndexTag* Controlling(Engine& engine) {
 bool SaveOldKeys(Engine& engine) {
   AreaIndex* index = CurrentIndex(engine);
   if (index == nullptr) return true;
-  OldKeys& old = engine.State<OldKeys>();
+  OldKeys& old = IndexState(engine).old_keys;
   for (int slot = 1; slot <= index->tag_count; ++slot) {
     IndexTag* tag = index->slots[static_cast<size_t>(slot)].get();
     if (tag == nullptr) continue;

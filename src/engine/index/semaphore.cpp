@@ -47,6 +47,7 @@
 #include <memory>
 #include <thread>
 
+#include "engine/index/engine_state.h"
 #include "engine/index/mdx.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
@@ -100,32 +101,6 @@ constexpr uint64_t kGiveWayPeriodMs = 2000;
 // How long a count of the programs logged in stays good.
 constexpr uint64_t kPresenceCountMs = 1000;
 
-// The semaphore state of one work area, from login to logout.
-struct AreaSemaphore {
-  platform::File file;
-  std::string name;
-  std::array<uint8_t, 4> record{};
-  bool holds_region = false;  // as the writer
-  bool counted_reader = false;
-  int read_depth = 0;
-  int write_depth = 0;
-  uint16_t seen_counter = 0;
-  // False once the line's locks failed in a way other than "held": this area then asks as the
-  // protocol alone does.
-  bool line_usable = true;
-  // Where this area expects the end of the line the next time it joins.
-  uint32_t next_place = 0;
-  // This area's presence byte (-1: none).
-  int presence = -1;
-  // Whether programs other than ours were logged in at the last count, and when that was.
-  bool others_logged_in = false;
-  uint64_t counted_at = 0;
-};
-
-struct SemaphoreStates {
-  std::array<std::unique_ptr<AreaSemaphore>, kWorkAreaSlots + 1> areas;
-};
-
 const char* ActionName(SemaphoreAction action) {
   return kActionNames[static_cast<int>(action)];
 }
@@ -143,7 +118,7 @@ bool Fail(Engine& engine, uint32_t code, const std::string& detail) {
 }
 
 std::string SemaphoreFileName(Engine& engine, const WorkArea& area) {
-  const std::string folder = engine.State<SemaphoreSettings>().folder;
+  const std::string folder = IndexState(engine).semaphore.folder;
   std::string name = platform::ChangeExtension(area.dbf.file_name, "@S@");
   if (!folder.empty()) name = platform::JoinPath(folder, platform::BaseName(name));
   return name;
@@ -578,7 +553,7 @@ bool LockSemaphore(Engine& engine, AreaSemaphore& sem) {
   const SemaphoreAction action = SemaphoreAction::kLockSemaphore;
   if (sem.holds_region) return true;
   const uint64_t start = platform::TickCountMs();
-  const uint32_t timeout = engine.State<SemaphoreSettings>().write_timeout_seconds;
+  const uint32_t timeout = IndexState(engine).semaphore.write_timeout_seconds;
   // A station counted as a reader goes before the line: every writer waits for it anyway.
   Place place(engine, sem, true);
   bool region = !sem.counted_reader && place.Enter(start, GiveWayPolicy::kAlways, true);
@@ -647,7 +622,7 @@ WorkArea* SharedArea(Engine& engine) {
 std::unique_ptr<AreaSemaphore>* Slot(Engine& engine) {
   const int n = engine.current_area();
   if (n < 1 || n > kWorkAreaSlots) return nullptr;
-  return &engine.State<SemaphoreStates>().areas[static_cast<size_t>(n)];
+  return &IndexState(engine).area_semaphores[static_cast<size_t>(n)];
 }
 
 }  // namespace

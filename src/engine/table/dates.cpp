@@ -1,11 +1,13 @@
 #include "engine/table/dates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/regional.h"
+#include "platform/text.h"
 
 namespace rotu::engine {
 namespace {
@@ -103,13 +105,16 @@ bool ReadNumber(std::string_view text, size_t max_digits, int* value) {
   return true;
 }
 
-std::string_view Trim(std::string_view s) {
-  // Blanks and control characters, as the trimming of the POS programs does.
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-    s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-    s.remove_suffix(1);
-  return s;
+// Blanks and control characters, as the trimming of the POS programs removes them.
+constexpr std::array<char, 33> kBlanksAndControls = [] {
+  std::array<char, 33> bytes{};
+  for (size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<char>(i);
+  return bytes;
+}();
+
+std::string_view TrimBlanksAndControls(std::string_view s) {
+  return platform::TrimView(s, {kBlanksAndControls.data(), kBlanksAndControls.size()});
 }
 
 std::string PadLeftZero(std::string_view s) {
@@ -173,7 +178,7 @@ bool TakeApart(int type, std::string_view text, DateTextParts* parts) {
   }
   part[2] = text;
   for (auto& p : part)
-    p = Trim(p);
+    p = TrimBlanksAndControls(p);
   switch (OrderOf(type)) {
     case Order::kMonthDayYear:
       *parts = {part[2], part[0], part[1]};
@@ -356,7 +361,7 @@ std::string AmericanToDtoc(const DateSettings& settings, std::string_view text) 
   }
   part[2] = text;
   for (auto& p : part)
-    p = Trim(p);
+    p = TrimBlanksAndControls(p);
   if (part[0].empty() && part[1].empty() && part[2].empty()) return BlankDateText(settings);
   std::string year = PadLeftZero(part[2]);
   if (settings.century) year = CompleteYearText(settings, year);

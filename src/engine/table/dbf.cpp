@@ -271,7 +271,7 @@ bool OpenDbf(Engine& engine, DbfFile& dbf) {
     }
     std::vector<uint8_t> slots(512);
     err = dbf.handle.Read(8, slots.data(), slots.size(), &got);
-    if (err == kOk && got < slots.size()) err = kErrRead;
+    if (err == kOk && got < slots.size()) err = kErrDiskRead;
     if (err != kOk) return FailOpen(engine, dbf, err, "Error reading " + file + " [Use/OpenDbf]");
     dbf.record.assign(dbf.record_length, ' ');
     dbf.update_state = UpdateState::kUnchanged;
@@ -296,15 +296,15 @@ bool OpenDbf(Engine& engine, DbfFile& dbf) {
     if (level7) {
       uint8_t extension[kLevel7ExtensionSize];
       err = dbf.handle.Read(kPrologSize, extension, sizeof extension, &got);
-      if (err == kOk && got < sizeof extension) err = kErrRead;
+      if (err == kOk && got < sizeof extension) err = kErrDiskRead;
       if (err != kOk) {
-        return FailOpen(engine, dbf, kErrRead, "Error reading " + file + " [Use/OpenDbf]");
+        return FailOpen(engine, dbf, kErrDiskRead, "Error reading " + file + " [Use/OpenDbf]");
       }
     }
     std::vector<uint8_t> block(static_cast<size_t>(dbf.header_length - descriptors_at));
     err = dbf.handle.Read(descriptors_at, block.data(), block.size(), &got);
     if (err != kOk || got < block.size()) {
-      return FailOpen(engine, dbf, kErrRead, "Error reading " + file + " [Use/OpenDbf]");
+      return FailOpen(engine, dbf, kErrDiskRead, "Error reading " + file + " [Use/OpenDbf]");
     }
     if (!DecodeDescriptors(engine, dbf, block, count, descriptor_size)) return false;
   }

@@ -11,7 +11,7 @@ namespace rotu::engine {
 // layer, which installs its text reader. The expression and index engines fill theirs when they
 // start on this engine.
 Engine::Engine() {
-  InstallMemoHooks(*this);
+  InstallMemoTextReader(*this);
 }
 
 Engine::~Engine() {

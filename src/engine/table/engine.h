@@ -6,8 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 
 #include "engine/table/dates.h"
 #include "engine/table/errors.h"
@@ -48,6 +46,7 @@ struct EngineSettings {
 };
 
 struct WorkArea;
+struct IndexEngineState;  // engine/index/engine_state.h
 
 // The error state: one per engine.
 struct ErrorState {
@@ -112,21 +111,13 @@ class Engine {
 
   IndexHooks index_hooks;
   ExprHooks expr_hooks;
-  MemoHooks memo_hooks;
 
-  // State the layers above keep per engine (the expression and index engines), one object of
-  // each type, made on first use and released with the engine after every area is closed.
-  template <typename T>
-  T& State() {
-    std::shared_ptr<void>& slot = states_[std::type_index(typeid(T))];
-    if (!slot) slot = std::make_shared<T>();
-    return *static_cast<T*>(slot.get());
-  }
   // Installed by the memo layer; read by memo-typed expressions.
   MemoTextReader memo_text_reader;
-  // The expression module's state for this engine (settings and scratch space); the table
-  // layer never looks inside.
-  std::shared_ptr<void> expression_state;
+  // The expression and index engines' settings and scratch space for this engine, made by them
+  // on first use (engine/index/engine_state.h); the table layer never looks inside. Released
+  // with the engine after every area is closed.
+  std::shared_ptr<IndexEngineState> index_state;
 
   // --- Code pages ---------------------------------------------------------------------------
   const platform::OemAnsiTables& codepages() const { return *codepages_; }
@@ -148,7 +139,6 @@ class Engine {
  private:
   ErrorState errors_;
   HaltHandler halt_handler_;
-  std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
   std::array<std::unique_ptr<WorkArea>, 36> areas_;
   int current_area_ = 1;
   const platform::OemAnsiTables* codepages_ = &platform::OemAnsiTables::Default();

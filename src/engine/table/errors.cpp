@@ -9,8 +9,12 @@ struct ErrorRow {
 };
 
 constexpr ErrorRow kErrorRows[] = {
-#define ROTU_ERROR(code, text) {code, text},
-#include "engine/table/error_codes.def"
+#define ROTU_ERROR(code, description) {code, description},
+#define ROTU_NAMED_ERROR(name, code, description) {code, description},
+#define ROTU_NAMED_CODE(name, code)
+#include "platform/error_codes.def"
+#undef ROTU_NAMED_CODE
+#undef ROTU_NAMED_ERROR
 #undef ROTU_ERROR
 };
 

@@ -56,15 +56,6 @@ struct ExprHooks {
   std::function<bool(Engine&, CompiledExpr*)> evaluate;
 };
 
-// The memo text reader that memo expressions read through; the memo layer fills it when the
-// engine starts. Empty entries mean memo values read as the empty text.
-struct MemoHooks {
-  // Starts reading memo `block` of the current area; false when it cannot be read.
-  std::function<bool(Engine&, int32_t block)> assign_memo;
-  // The next line of the memo without its line break; false when there is none left.
-  std::function<bool(Engine&, std::string& line)> get_memo;
-};
-
 // The memo text reader that the memo layer installs for memo-typed expressions
 // (`Engine::memo_text_reader`): reads the memo of memo field `field` (1-based) of the current
 // record of the current area as text, and hands it to `line` one line at a time, without its

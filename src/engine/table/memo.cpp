@@ -477,7 +477,7 @@ int32_t OpenForWriting(Engine& engine, MemoFile& memo) {
   blob.open = true;
   if (block > std::numeric_limits<int32_t>::max() || blob.data_start > kMaxMemoOffset) {
     // The file has reached the size its 32-bit block numbers and offsets can address.
-    FailBlob(engine, memo, kErrWrite, BlobDetail(engine, memo, "CreateBlobDescriptor"));
+    FailBlob(engine, memo, kErrDiskWrite, BlobDetail(engine, memo, "CreateBlobDescriptor"));
     return 0;
   }
   const int32_t number = static_cast<int32_t>(block);
@@ -569,7 +569,7 @@ int32_t WriteBlobStream(Engine& engine, const void* buffer, int32_t count) {
   if (total == 0) return 0;
   const uint64_t from = blob.data_start + static_cast<uint64_t>(blob.position);
   if (from + static_cast<uint64_t>(total) > kMaxMemoOffset) {
-    FailBlob(engine, *memo, kErrWrite, BlobDetail(engine, *memo, "WriteBlobStream"));
+    FailBlob(engine, *memo, kErrDiskWrite, BlobDetail(engine, *memo, "WriteBlobStream"));
     return 0;
   }
   const auto* in = static_cast<const uint8_t*>(buffer);
@@ -767,9 +767,7 @@ bool GetMemo(Engine& engine, std::string* line) {
   }
 }
 
-void InstallMemoHooks(Engine& engine) {
-  engine.memo_hooks.assign_memo = [](Engine& e, int32_t block) { return AssignMemo(e, block); };
-  engine.memo_hooks.get_memo = [](Engine& e, std::string& line) { return GetMemo(e, &line); };
+void InstallMemoTextReader(Engine& engine) {
   // Memo-typed expressions read the memo of a field of the current record line by line.
   engine.memo_text_reader = [](Engine& e, int field, MemoLineSink sink, void* context) {
     const WorkArea* area = CurrentWorkArea(e);

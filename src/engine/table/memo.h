@@ -167,7 +167,8 @@ bool WriteMemo(Engine& engine, int32_t old_block, std::string_view data, int tex
 bool AssignMemo(Engine& engine, int32_t block);
 bool GetMemo(Engine& engine, std::string* line);
 
-// Installs the memo text reader in the engine's memo hooks (done when an engine starts).
-void InstallMemoHooks(Engine& engine);
+// Installs the memo text reader that memo-typed expressions read through (done when an engine
+// starts).
+void InstallMemoTextReader(Engine& engine);
 
 }  // namespace rotu::engine

@@ -13,6 +13,8 @@
 namespace rotu::engine {
 namespace {
 
+using ::rotu::testing::Int;
+
 std::string FixtureDir() {
   return std::string(ROTU_SOURCE_DIR) + "/tests/fixtures/independent";
 }
@@ -63,7 +65,7 @@ TEST_P(MdxInteropTest, TagsWalkInTheWritersOrderWithItsKeys) {
     }
     std::vector<long long> expected_order;
     for (const auto& n : expected.at("order").array)
-      expected_order.push_back(n.Int());
+      expected_order.push_back(Int(n));
     EXPECT_EQ(order, expected_order);
     if (const auto* hex = expected.Find("keys_hex")) {
       std::vector<std::string> expected_keys;

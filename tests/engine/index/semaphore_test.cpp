@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../table/dbf_fixture.h"
+#include "engine/index/engine_state.h"
 #include "engine/index/index_engine.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
@@ -205,7 +206,7 @@ TEST_F(SemaphoreTest, ExclusiveTablesHaveNoSemaphore) {
 }
 
 TEST_F(SemaphoreTest, AWriterWaitsForReadersAndTimesOut) {
-  engine.State<SemaphoreSettings>().write_timeout_seconds = 1;
+  IndexState(engine).semaphore.write_timeout_seconds = 1;
   testing::IndexStation other;
   OpenBoth(other);
   ASSERT_EQ(other.Do("read"), "ok");
@@ -253,7 +254,7 @@ TEST_F(SemaphoreTest, AWriterThatLetsGoAndAsksAgainGoesBehindTheOneWaiting) {
 // each time, as stations filling a table or browsing one do. A program that asks for the write
 // semaphore meanwhile gets its turn well within its timeout.
 TEST_F(SemaphoreTest, AWriterGetsItsTurnBesideOthersTakingTheSemaphoreOverAndOver) {
-  engine.State<SemaphoreSettings>().write_timeout_seconds = 5;
+  IndexState(engine).semaphore.write_timeout_seconds = 5;
   ASSERT_TRUE(USE(engine, table));
   ASSERT_TRUE(SetIndexTo(engine, ""));
   for (const char* semaphore_kind : {"write", "read"}) {

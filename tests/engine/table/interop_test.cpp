@@ -10,41 +10,26 @@
 #include <string>
 #include <vector>
 
-#include "app/rotu/cli.h"
 #include "engine/table/dbf.h"
 #include "engine/table/engine.h"
+#include "engine/table/independent_fixtures.h"
 #include "engine/table/memo.h"
 #include "engine/table/workarea.h"
 #include "platform/codepage.h"
 #include "support/json.h"
-#include "support/rotu_run.h"
 
 namespace rotu::engine {
 namespace {
 
+using ::rotu::testing::ExpectedPath;
+using ::rotu::testing::ExpectSameUpdateDate;
+using ::rotu::testing::Int;
 using ::rotu::testing::JsonValue;
+using ::rotu::testing::kFixtureCodepage;
 using ::rotu::testing::ParseJson;
 using ::rotu::testing::ParseJsonLines;
 using ::rotu::testing::ReadTextFile;
-
-// The text in every fixture is stored in code page 850.
-constexpr int kFixtureCodepage = 850;
-
-const char* const kFixtures[] = {
-    "xbase_iii",     "xbase_iii_memo", "xbase_iv_memo", "xbase_fox",
-    "tdbf_iii_memo", "tdbf_iv",        "tdbf_iv_memo",  "tdbf_fox",
-    "tdbf_l7",       "tdbf_l7_memo",   "tdbf_mdx",      "tdbf_mdx_large",
-};
-
-std::string FixtureDir() {
-  return std::string(ROTU_SOURCE_DIR) + "/tests/fixtures/independent";
-}
-std::string TablePath(const std::string& name) {
-  return FixtureDir() + "/" + name + ".dbf";
-}
-std::string ExpectedPath(const std::string& name, const char* suffix) {
-  return FixtureDir() + "/expected/" + name + suffix;
-}
+using ::rotu::testing::TablePath;
 
 class InteropTest : public ::testing::TestWithParam<const char*> {
  protected:
@@ -68,25 +53,16 @@ class InteropTest : public ::testing::TestWithParam<const char*> {
   DbfFile dbf;
 };
 
-// The writers disagree on the prolog's year byte: TDbf stores year - 1900, as the engine reads
-// it; Perl XBase stores the year modulo 100 and it, like dbfread, reads small values back as
-// 20xx. Only the last two digits of the year are therefore common ground.
-void ExpectSameUpdateDate(const std::string& ours, const std::string& theirs) {
-  ASSERT_EQ(ours.size(), 8u) << ours;
-  ASSERT_EQ(theirs.size(), 8u) << theirs;
-  EXPECT_EQ(ours.substr(2), theirs.substr(2)) << "engine " << ours << ", writer " << theirs;
-}
-
 TEST_P(InteropTest, HeaderAndFieldsReadAsTheWriterReadsThem) {
   const JsonValue info = ParseJson(ReadTextFile(ExpectedPath(GetParam(), ".info.json")));
   Open();
-  EXPECT_EQ(dbf.version(), info.at("version").Int());
-  EXPECT_EQ(dbf.record_count, info.at("records_header").Int());
-  EXPECT_EQ(CountRecordsFromSize(dbf), info.at("records_size").Int());
-  EXPECT_EQ(dbf.header_length, info.at("header_length").Int());
-  EXPECT_EQ(dbf.record_length, info.at("record_length").Int());
+  EXPECT_EQ(dbf.version(), Int(info.at("version")));
+  EXPECT_EQ(dbf.record_count, Int(info.at("records_header")));
+  EXPECT_EQ(CountRecordsFromSize(dbf), Int(info.at("records_size")));
+  EXPECT_EQ(dbf.header_length, Int(info.at("header_length")));
+  EXPECT_EQ(dbf.record_length, Int(info.at("record_length")));
   EXPECT_EQ(HasProductionIndex(dbf), info.at("production_index").boolean);
-  EXPECT_EQ(dbf.header[29], info.at("language").Int());
+  EXPECT_EQ(dbf.header[29], Int(info.at("language")));
   if (const JsonValue* date = info.Find("last_update"))
     ExpectSameUpdateDate(dbf.date, date->string);
 
@@ -96,9 +72,9 @@ TEST_P(InteropTest, HeaderAndFieldsReadAsTheWriterReadsThem) {
     SCOPED_TRACE(fields[i].at("name").string);
     EXPECT_EQ(dbf.fields[i].name, fields[i].at("name").string);
     EXPECT_EQ(std::string(1, dbf.fields[i].type), fields[i].at("type").string);
-    EXPECT_EQ(dbf.fields[i].length, fields[i].at("length").Int());
-    EXPECT_EQ(dbf.fields[i].decimals, fields[i].at("decimals").Int());
-    EXPECT_EQ(dbf.fields[i].offset, fields[i].at("offset").Int());
+    EXPECT_EQ(dbf.fields[i].length, Int(fields[i].at("length")));
+    EXPECT_EQ(dbf.fields[i].decimals, Int(fields[i].at("decimals")));
+    EXPECT_EQ(dbf.fields[i].offset, Int(fields[i].at("offset")));
   }
 }
 
@@ -110,7 +86,7 @@ TEST_P(InteropTest, RecordsReadAsTheWriterReadsThem) {
   for (int32_t n = 1; n <= dbf.record_count; ++n) {
     const JsonValue& expected = records[n - 1];
     SCOPED_TRACE("record " + std::to_string(n));
-    ASSERT_EQ(expected.at("recno").Int(), n);
+    ASSERT_EQ(Int(expected.at("recno")), n);
     ASSERT_TRUE(GetDbfRecord(engine, dbf, n)) << engine.LastErrorText();
     EXPECT_EQ(dbf.current_record, n);
     EXPECT_EQ(dbf.record[0] == kRecordDeleted, expected.at("deleted").boolean);
@@ -152,7 +128,7 @@ TEST_P(InteropMemoTest, MemosReadAsTheWriterReadsThem) {
   std::map<int, std::string> expected;  // record number -> memo text (UTF-8)
   for (const JsonValue& memo :
        ParseJsonLines(ReadTextFile(ExpectedPath(GetParam(), ".memo.jsonl")))) {
-    expected[static_cast<int>(memo.at("recno").Int())] = memo.at("NOTAS").string;
+    expected[static_cast<int>(Int(memo.at("recno")))] = memo.at("NOTAS").string;
   }
   engine.settings.open_mode_override = platform::kModeReadOnlyDenyNone;
   ASSERT_TRUE(USE(engine, TablePath(GetParam()))) << engine.LastErrorText();
@@ -179,12 +155,12 @@ TEST_P(InteropMemoTest, MemosReadAsTheWriterReadsThem) {
       EXPECT_TRUE(DestroyBlobDescriptor(engine));
     }
 
-    // Line by line through the installed memo text reader, as a memo expression reads it: the
-    // text of an OEM table arrives in the ANSI code page.
+    // Line by line through the memo text reader, as a memo expression reads it: the text of an
+    // OEM table arrives in the ANSI code page.
     engine.settings.ansi = false;
-    ASSERT_TRUE(engine.memo_hooks.assign_memo(engine, block)) << engine.LastErrorText();
+    ASSERT_TRUE(AssignMemo(engine, block)) << engine.LastErrorText();
     std::vector<std::string> lines;
-    for (std::string line; engine.memo_hooks.get_memo(engine, line);)
+    for (std::string line; GetMemo(engine, &line);)
       lines.push_back(line);
     std::vector<std::string> want_lines;
     for (const std::string& line : Lines(want)) {
@@ -195,47 +171,8 @@ TEST_P(InteropMemoTest, MemosReadAsTheWriterReadsThem) {
   USE(engine, "");
 }
 
-// Runs `rotu` in this process and returns what it printed on standard output.
-std::string RunRotu(const std::vector<std::string>& args, int& status) {
-  const rotu::testing::RotuResult result = rotu::testing::RunRotu(args);
-  status = result.status;
-  return result.out;
-}
-
-TEST_P(InteropTest, RotuDumpAndInfoPrintTheWritersReading) {
-  int status = -1;
-  const std::string dump = RunRotu({"dbf", "dump", TablePath(GetParam()), "--json"}, status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(dump, ReadTextFile(ExpectedPath(GetParam(), ".dump.jsonl")));
-
-  const JsonValue ours =
-      ParseJson(RunRotu({"dbf", "info", TablePath(GetParam()), "--json"}, status));
-  EXPECT_EQ(status, 0);
-  const JsonValue theirs = ParseJson(ReadTextFile(ExpectedPath(GetParam(), ".info.json")));
-  for (const auto& [key, value] : theirs.object) {
-    SCOPED_TRACE(key);
-    const JsonValue& mine = ours.at(key);
-    if (key == "file") {
-      EXPECT_EQ(mine.string, TablePath(GetParam()));
-    } else if (key == "last_update") {
-      ExpectSameUpdateDate(mine.string, value.string);
-    } else if (key == "fields") {
-      ASSERT_EQ(mine.array.size(), value.array.size());
-      for (size_t i = 0; i < value.array.size(); ++i) {
-        for (const auto& [name, member] : value.array[i].object) {
-          EXPECT_EQ(mine.array[i].at(name).string, member.string) << name;
-          EXPECT_EQ(mine.array[i].at(name).number, member.number) << name;
-        }
-      }
-    } else {
-      EXPECT_EQ(mine.string, value.string);
-      EXPECT_EQ(mine.number, value.number);
-      EXPECT_EQ(mine.boolean, value.boolean);
-    }
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(Independent, InteropTest, ::testing::ValuesIn(kFixtures),
+INSTANTIATE_TEST_SUITE_P(Independent, InteropTest,
+                         ::testing::ValuesIn(::rotu::testing::kIndependentTables),
                          [](const auto& info) { return std::string(info.param); });
 INSTANTIATE_TEST_SUITE_P(Independent, InteropMemoTest, ::testing::ValuesIn(kMemoFixtures),
                          [](const auto& info) { return std::string(info.param); });

@@ -577,9 +577,9 @@ TEST_F(MemoTest, TheMemoTextReaderGivesLines) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const int32_t block = Write(c.text);
-    ASSERT_TRUE(engine.memo_hooks.assign_memo(engine, block));
+    ASSERT_TRUE(AssignMemo(engine, block));
     std::vector<std::string> lines;
-    for (std::string line; engine.memo_hooks.get_memo(engine, line);)
+    for (std::string line; GetMemo(engine, &line);)
       lines.push_back(line);
     EXPECT_EQ(lines, c.lines);
     EXPECT_FALSE(Area().memo->blob.open);  // finished

@@ -6,7 +6,7 @@ namespace rotu::engine {
 class Engine;
 }
 
-namespace rotu::shell {
+namespace rotu::selection {
 
 // Writes a realistic POS data folder: the article, reference, customer and supplier tables with
 // their exact field lists and production indexes, Spanish texts with accents (OEM code page),
@@ -21,4 +21,4 @@ bool MakeDemoData(engine::Engine& engine, const std::string& folder, int article
 // The EAN-13 check digit completed onto 12 digits.
 std::string Ean13(const std::string& twelve_digits);
 
-}  // namespace rotu::shell
+}  // namespace rotu::selection

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/rotu/cli.h"
+#include "support/rotu_run.h"
 #include "support/temp_dir.h"
 
 namespace rotu::cli {
@@ -16,29 +17,11 @@ namespace {
 using ::rotu::testing::ReadAll;
 using ::rotu::testing::TempDir;
 
-struct Result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-std::string Drain(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-    text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
+using Result = ::rotu::testing::RotuResult;
 
 Result Rotu(std::vector<std::string> args) {
   args.insert(args.begin(), "barcode");
-  Context context;
-  context.out = std::tmpfile();
-  context.err = std::tmpfile();
-  const int status = Main(args, context);
-  return {status, Drain(context.out), Drain(context.err)};
+  return ::rotu::testing::RunRotu(args);
 }
 
 std::vector<std::string> Entries(const std::string& folder) {

@@ -8,11 +8,19 @@
 #include <string>
 
 #include "report/layout_file.h"
+#include "shell/report_list.h"
 #include "support/temp_dir.h"
 
-namespace rotu::report {
+namespace rotu::shell {
 namespace {
 
+using report::Control;
+using report::Layout;
+using report::LoadLayoutFile;
+using report::RenamePairs;
+using report::RewriteLayoutFile;
+using report::RewriteText;
+using report::SaveLayoutFile;
 using rotu::testing::TempDir;
 
 std::string Read(const std::string& path) {
@@ -161,4 +169,4 @@ TEST(Rewrite, OneLayoutFollowsTheFilterStateAndThePurchaseLink) {
 }
 
 }  // namespace
-}  // namespace rotu::report
+}  // namespace rotu::shell

@@ -1,4 +1,4 @@
-#include "shell/demo_data.h"
+#include "selection/demo_data.h"
 
 #include <cstdio>
 
@@ -13,10 +13,12 @@
 #include "selection/scanner_file.h"
 #include "shell/pos_tables.h"
 
-namespace rotu::shell {
+namespace rotu::selection {
 namespace {
 
 using engine::Engine;
+using shell::FindTable;
+using shell::TableDefinition;
 
 // Deterministic choices (xorshift), so the demo folder is the same on every machine.
 class Random {
@@ -201,7 +203,7 @@ bool MakeDemoData(Engine& engine, const std::string& folder, int articles, std::
   bool ok = true;
 
   // Articles, with their references in the reference file.
-  const TableDefinition& article_table = *FindTable(kArticles);
+  const TableDefinition& article_table = *FindTable(shell::kArticles);
   ok = CreateTable(engine, folder, article_table, error);
   for (int code = 1; ok && code <= articles; ++code) {
     engine::ClearRecord(engine);
@@ -247,7 +249,7 @@ bool MakeDemoData(Engine& engine, const std::string& folder, int articles, std::
   }
   if (ok) ok = Finish(engine, article_table, error);
 
-  const TableDefinition& reference_table = *FindTable(kReferences);
+  const TableDefinition& reference_table = *FindTable(shell::kReferences);
   if (ok) ok = CreateTable(engine, folder, reference_table, error);
   for (size_t i = 0; ok && i < references.size(); ++i) {
     engine::ClearRecord(engine);
@@ -260,7 +262,7 @@ bool MakeDemoData(Engine& engine, const std::string& folder, int articles, std::
   }
   if (ok) ok = Finish(engine, reference_table, error);
 
-  const TableDefinition& customer_table = *FindTable(kCustomers);
+  const TableDefinition& customer_table = *FindTable(shell::kCustomers);
   if (ok) ok = CreateTable(engine, folder, customer_table, error);
   for (int code = 1; ok && code <= 40; ++code) {
     engine::ClearRecord(engine);
@@ -287,7 +289,7 @@ bool MakeDemoData(Engine& engine, const std::string& folder, int articles, std::
   }
   if (ok) ok = Finish(engine, customer_table, error);
 
-  const TableDefinition& supplier_table = *FindTable(kSuppliers);
+  const TableDefinition& supplier_table = *FindTable(shell::kSuppliers);
   if (ok) ok = CreateTable(engine, folder, supplier_table, error);
   for (int code = 1; ok && code <= static_cast<int>(std::size(kSupplierNames)); ++code) {
     engine::ClearRecord(engine);
@@ -324,4 +326,4 @@ bool MakeDemoData(Engine& engine, const std::string& folder, int articles, std::
                                      error);
 }
 
-}  // namespace rotu::shell
+}  // namespace rotu::selection

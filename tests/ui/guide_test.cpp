@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/preview_window.h"
 #include "selection/article_selection.h"
 #include "selection/party_selection.h"
 #include "shell/guide.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The JSON of layout files: a reader that remembers the line of every value, so that a message
-// about a layout can name the line it comes from, and a writer that puts one property per line.
+// JSON text (layout files, the expected files of tests): a reader that remembers the line of
+// every value, so that a message about a file can name the line it comes from, and a writer that
+// puts one property per line.
 
 #include <cstdint>
 #include <memory>
@@ -10,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace rotu::report::json {
+namespace rotu::platform::json {
 
 // A syntax error: `line` is 1-based.
 class ParseError : public std::runtime_error {
@@ -34,6 +35,11 @@ struct Value {
   std::string string;  // UTF-8
   std::vector<Value> array;
   std::vector<Member> object;  // in the order written
+
+  // The member named `key` of an object, or nullptr (also when this is not an object).
+  const Value* Find(std::string_view key) const;
+  // The member named `key`; throws std::out_of_range naming it when there is none.
+  const Value& at(std::string_view key) const;
 };
 
 struct Member {
@@ -50,8 +56,9 @@ inline constexpr size_t kMaxValues = 1000000;
 
 // Parses one JSON text: UTF-8 (an initial byte-order mark is skipped), surrounding blanks
 // allowed, nothing after the value. Duplicate keys are refused, and so are texts beyond the
-// limits above. Throws ParseError.
-Value Parse(std::string_view text);
+// limits above. Throws ParseError; `what` names the text in its messages ("the layout is nested
+// more than 32 levels deep").
+Value Parse(std::string_view text, std::string_view what = "the text");
 
 // Writes JSON text with two blanks of indentation per level, one member or element per line,
 // lines ended by CR LF.
@@ -82,4 +89,4 @@ std::string Quote(std::string_view utf8);
 // The shortest decimal text that reads back as the same double ("12.5", "3", "1e+100").
 std::string NumberText(double value);
 
-}  // namespace rotu::report::json
+}  // namespace rotu::platform::json

@@ -1,4 +1,4 @@
-#include "report/json.h"
+#include "platform/json.h"
 
 #include <charconv>
 #include <cmath>
@@ -8,12 +8,12 @@
 
 #include "platform/text.h"
 
-namespace rotu::report::json {
+namespace rotu::platform::json {
 namespace {
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  Parser(std::string_view text, std::string_view what) : text_(text), what_(what) {}
 
   Value ParseDocument() {
     if (text_.size() > kMaxText) {
@@ -23,7 +23,7 @@ class Parser {
     SkipBlanks();
     Value value = ParseValue(0);
     SkipBlanks();
-    if (pos_ < text_.size()) Fail("unexpected " + Describe() + " after the end of the layout");
+    if (pos_ < text_.size()) Fail("unexpected " + Describe() + " after the end of " + what_);
     return value;
   }
 
@@ -60,9 +60,9 @@ class Parser {
 
   Value ParseValue(int depth) {
     if (depth > kMaxDepth)
-      Fail("the layout is nested more than " + std::to_string(kMaxDepth) + " levels deep");
+      Fail(what_ + " is nested more than " + std::to_string(kMaxDepth) + " levels deep");
     if (++values_ > kMaxValues) {
-      Fail("the layout holds more than " + std::to_string(kMaxValues) + " values");
+      Fail(what_ + " holds more than " + std::to_string(kMaxValues) + " values");
     }
     Value value;
     value.line = line_;
@@ -305,6 +305,7 @@ class Parser {
   }
 
   std::string_view text_;
+  std::string what_;
   size_t pos_ = 0;
   int line_ = 1;
   size_t values_ = 0;
@@ -312,8 +313,21 @@ class Parser {
 
 }  // namespace
 
-Value Parse(std::string_view text) {
-  return Parser(text).ParseDocument();
+Value Parse(std::string_view text, std::string_view what) {
+  return Parser(text, what).ParseDocument();
+}
+
+const Value* Value::Find(std::string_view key) const {
+  for (const Member& member : object) {
+    if (member.key == key) return &member.value;
+  }
+  return nullptr;
+}
+
+const Value& Value::at(std::string_view key) const {
+  const Value* value = Find(key);
+  if (value == nullptr) throw std::out_of_range("no member \"" + std::string(key) + "\"");
+  return *value;
 }
 
 std::string Quote(std::string_view utf8) {
@@ -421,4 +435,4 @@ void Writer::Bool(std::string_view key, bool value) {
   text_ += value ? "true" : "false";
 }
 
-}  // namespace rotu::report::json
+}  // namespace rotu::platform::json

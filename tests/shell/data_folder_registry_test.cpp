@@ -1,6 +1,6 @@
-// Report data from the engine's work areas: tables found by component name in the data folder,
-// field values by type, expressions, and the engine left as it was found.
-#include "report/dbf_source.h"
+// Report data from the tables of a data folder: tables found by component name, field values by
+// type, expressions, and the engine left as it was found.
+#include "shell/component_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,19 @@
 #include "engine/table/dbf.h"
 #include "engine/table/engine.h"
 #include "engine/table/workarea.h"
-#include "report/report_support.h"
+#include "shell/pos_tables.h"
+#include "support/rotu_run.h"
 #include "support/temp_dir.h"
 
-namespace rotu::report {
+namespace rotu::shell {
 namespace {
 
-using testing::Rotu;
+using report::FieldValue;
+using report::ReportDataSource;
+
+::rotu::testing::RotuResult Rotu(const std::vector<std::string>& args) {
+  return ::rotu::testing::RunRotu(args);
+}
 
 TEST(ComponentFiles, EachTableComponentHasItsFile) {
   const std::pair<const char*, const char*> cases[] = {
@@ -29,7 +35,7 @@ TEST(ComponentFiles, EachTableComponentHasItsFile) {
     EXPECT_EQ(ComponentFileName(component), file);
 }
 
-class DbfSourceTest : public ::testing::Test {
+class DataFolderRegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::InstallExpressionEngine(engine);
@@ -55,6 +61,7 @@ class DbfSourceTest : public ::testing::Test {
     ASSERT_EQ(Rotu({"dbf", "delete", table, "--recno", "3"}).status, 0);
     // Other programs leave numbers blank; the engine writes zeros.
     BlankField(table, 2, "PVP_EU");
+    BlankField(table, 2, "ACTIVO");
   }
 
   void BlankField(const std::string& table, int32_t recno, const std::string& field) {
@@ -80,8 +87,8 @@ class DbfSourceTest : public ::testing::Test {
   engine::Engine engine;
 };
 
-TEST_F(DbfSourceTest, FieldValuesByType) {
-  DbfTableRegistry tables(engine, dir.path());
+TEST_F(DataFolderRegistryTest, FieldValuesByType) {
+  DataFolderRegistry tables(engine, dir.path());
   std::string error;
   ReportDataSource* articles = tables.Find("tb_articulos", &error);
   ASSERT_NE(articles, nullptr) << error;
@@ -113,6 +120,7 @@ TEST_F(DbfSourceTest, FieldValuesByType) {
   EXPECT_EQ(articles->Value(1).text, "");
   EXPECT_EQ(articles->Value(3).type, FieldValue::Type::kNull);  // blank number
   EXPECT_EQ(articles->Value(4).type, FieldValue::Type::kNull);  // blank date
+  EXPECT_EQ(articles->Value(5).type, FieldValue::Type::kNull);  // blank logical
   EXPECT_EQ(articles->Value(6).text, "");                       // no memo
 
   // The tables show deleted records, as they are configured to.
@@ -126,8 +134,8 @@ TEST_F(DbfSourceTest, FieldValuesByType) {
   EXPECT_EQ(articles->RecNo(), 1);
 }
 
-TEST_F(DbfSourceTest, HidingDeletedRecords) {
-  DbfTableRegistry tables(engine, dir.path());
+TEST_F(DataFolderRegistryTest, HidingDeletedRecords) {
+  DataFolderRegistry tables(engine, dir.path());
   tables.SetHideDeleted(true);
   std::string error;
   ReportDataSource* articles = tables.Find("TB_ARTICULOS", &error);
@@ -138,8 +146,22 @@ TEST_F(DbfSourceTest, HidingDeletedRecords) {
   EXPECT_EQ(records, 2);
 }
 
-TEST_F(DbfSourceTest, ExpressionsOverTheCurrentRecord) {
-  DbfTableRegistry tables(engine, dir.path());
+TEST_F(DataFolderRegistryTest, WalkedInTheOrderOfTheFileWhateverItsIndex) {
+  // A production index whose order is the reverse of the file's.
+  ASSERT_EQ(Rotu({"index", "build", dir.File("datos_a.dbf"), "--tag", "CODIGO,T,F,CODIGO"}).status,
+            0);
+  DataFolderRegistry tables(engine, dir.path());
+  std::string error;
+  ReportDataSource* articles = tables.Find("TB_ARTICULOS", &error);
+  ASSERT_NE(articles, nullptr) << error;
+  std::vector<int32_t> order;
+  for (articles->First(); !articles->Eof(); articles->Next())
+    order.push_back(articles->RecNo());
+  EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3}));
+}
+
+TEST_F(DataFolderRegistryTest, ExpressionsOverTheCurrentRecord) {
+  DataFolderRegistry tables(engine, dir.path());
   std::string error;
   ReportDataSource* articles = tables.Find("TB_ARTICULOS", &error);
   ASSERT_NE(articles, nullptr) << error;
@@ -183,8 +205,8 @@ TEST_F(DbfSourceTest, ExpressionsOverTheCurrentRecord) {
   EXPECT_NE(error.find("Divide by 0"), std::string::npos) << error;
 }
 
-TEST_F(DbfSourceTest, TablesThatCannotBeHad) {
-  DbfTableRegistry tables(engine, dir.path());
+TEST_F(DataFolderRegistryTest, TablesThatCannotBeHad) {
+  DataFolderRegistry tables(engine, dir.path());
   std::string error;
   EXPECT_EQ(tables.Find("TB_CLIENTES", &error), nullptr);
   EXPECT_EQ(error.rfind("TB_CLIENTES (" + dir.File("datos_c.dbf") + "): Error # 2", 0), 0u)
@@ -200,12 +222,12 @@ TEST_F(DbfSourceTest, TablesThatCannotBeHad) {
   EXPECT_NE(tables.Find("TB_REPORTES_ART", &error), nullptr) << error;
 }
 
-TEST_F(DbfSourceTest, TheEngineIsLeftAsItWasFound) {
+TEST_F(DataFolderRegistryTest, TheEngineIsLeftAsItWasFound) {
   // The caller has its own table open in area 1 and error reporting on.
   ASSERT_TRUE(engine::USE(engine, dir.File("datos_a.dbf") + " ALIAS MINE"));
   engine::GO(engine, 2);
   {
-    DbfTableRegistry tables(engine, dir.path());
+    DataFolderRegistry tables(engine, dir.path());
     std::string error;
     ReportDataSource* articles = tables.Find("TB_ARTICULOS", &error);
     ASSERT_NE(articles, nullptr) << error;
@@ -224,4 +246,4 @@ TEST_F(DbfSourceTest, TheEngineIsLeftAsItWasFound) {
 }
 
 }  // namespace
-}  // namespace rotu::report
+}  // namespace rotu::shell
