@@ -21,6 +21,7 @@
 #include "report/control_painter.h"
 #include "report/layout_file.h"
 #include "shell/user_messages.h"
+#include "ui/help_window.h"
 #include "ui/widgets.h"
 
 namespace rotu::designer {
@@ -120,6 +121,7 @@ void BarcodePreview::paintEvent(QPaintEvent*) {
 BarcodeFormBase::BarcodeFormBase(const Control& control, QWidget* parent)
     : QDialog(parent), control_(control) {
   ui::MakeFixedDialog(this);
+  ui::InstallHelp(this);  // the guide's page for the dialog's object name, set by each form
   grid_ = new QGridLayout(this);
   grid_->setHorizontalSpacing(10);
   grid_->setVerticalSpacing(8);

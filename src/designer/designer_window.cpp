@@ -36,6 +36,7 @@
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
 #include "shell/user_messages.h"
+#include "ui/help_window.h"
 #include "ui/widgets.h"
 
 namespace rotu::designer {
@@ -146,6 +147,7 @@ ReportDesignerWindow::ReportDesignerWindow(engine::Engine& engine, DesignerOptio
                                            QWidget* parent)
     : QDialog(parent), engine_(engine), options_(std::move(options)) {
   setObjectName(QStringLiteral("TReportDesigner"));
+  ui::InstallHelp(this, ui::Q(options_.help_file));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   doc_.undo_stack()->setUndoLimit(options_.editor.UndoEnabled ? 0 : 1);
@@ -438,6 +440,10 @@ void ReportDesignerWindow::BuildMenus() {
         a->setChecked(a->text().startsWith(QLocale().toString(mm) + QLatin1Char(' ')));
     });
   }
+
+  QMenu* help = menus->addMenu(QStringLiteral("Ay&uda"));
+  Action(help, "ayuda", QStringLiteral("&Guía del diseñador"), "ayuda", QKeySequence(Qt::Key_F1),
+         [this] { ui::ShowHelp(this); });
 
   // The toolbar: files, undo, clipboard, page, preview, zoom and grid.
   for (QAction* a : {create, open, save})
@@ -937,6 +943,7 @@ DesignerOptions ComponentOptions(shell::ReportDesignerDialog& component, shell::
   options.extension = component.DefaultFileExtension;
   options.filter = component.DefaultFileFilter;
   options.editor = component.EditorSettings;
+  options.help_file = component.HelpFile;
   switch (main.tabla_actual) {
     case 1:
       options.default_table = shell::kArticles;

@@ -49,6 +49,8 @@ struct DesignerOptions {
   // it a barcode's properties are edited in the property panel like any control's. True when it
   // changed the control.
   std::function<bool(report::Control* control, QWidget* parent)> barcode_dialog;
+  // The designer's page of the user guide (F1): a page name of the guide, or a file.
+  std::string help_file;
   // Where gLabels' template files are looked for.
   std::vector<std::string> template_folders = GlabelsTemplateFolders();
 };

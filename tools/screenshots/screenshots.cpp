@@ -31,6 +31,7 @@
 #include "shell/startup.h"
 #include "shell/table_viewer.h"
 #include "ui/article_selection_dialog.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
 #include "ui/party_selection_dialog.h"
@@ -262,6 +263,14 @@ int main(int argc, char** argv) {
     menu.SetClock(clock);
     menu.show();
     ok &= Save(menu, out, "main_window");
+    {
+      // The guide at the main window's page, as F1 opens it (the pages of the source tree).
+      rotu::ui::HelpWindow help(QString::fromUtf8(ROTU_SOURCE_DIR "/docs/manual"), &menu);
+      help.OpenPage(QStringLiteral("ventana-principal.md"));
+      help.resize(900, 680);
+      help.show();
+      ok &= Save(help, out, "help_window");
+    }
 
     menu.state().SetFiltered(true);
     menu.Refresh();
