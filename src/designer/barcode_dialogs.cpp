@@ -337,6 +337,7 @@ void BarcodeFormBase::UpdatePreview() {
   QStringList warnings;
   for (const std::string& w : report::BarcodeWarnings(edited))
     warnings << Q(w);
+  AddOwnWarnings(&warnings);
   warnings_->setText(warnings.join(QLatin1Char('\n')));
   warnings_->setVisible(!warnings.isEmpty());
   preview_->setAccessibleDescription(printed + QLatin1Char(' ') + warnings.join(QLatin1Char(' ')));
@@ -434,6 +435,18 @@ TDBBarcodePropertyForm::TDBBarcodePropertyForm(const Control& control, report::D
   connect(fields_, &QComboBox::currentTextChanged, this, [this] { UpdatePreview(); });
   UpdatePreview();
   (datasets_->isVisible() && datasets_->isEnabled() ? datasets_ : fields_)->setFocus();
+}
+
+void TDBBarcodePropertyForm::AddOwnWarnings(QStringList* warnings) const {
+  // A name typed into the field box that the table does not have resolves to no field: every
+  // label would carry the same code.
+  const QString typed = fields_->currentText().trimmed();
+  if (typed.isEmpty() || fields_->count() == 0) return;
+  if (fields_->findText(typed, Qt::MatchFixedString) >= 0) return;
+  *warnings << QStringLiteral(
+                   "La tabla no tiene el campo «%1»: todas las etiquetas llevarían el "
+                   "mismo código.")
+                   .arg(typed);
 }
 
 void TDBBarcodePropertyForm::UpdateCaption() {

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ class BarcodeFormBase : public QDialog {
   // Called by the subclass once its own widgets are filled.
   void UpdatePreview();
   virtual void FillOwn(report::BarcodeForm* form) const = 0;
+  // What the subclass's own settings would print wrong, beside the symbology's warnings.
+  virtual void AddOwnWarnings(QStringList* /*warnings*/) const {}
 
   report::Control control_;
   QGridLayout* grid_ = nullptr;
@@ -116,6 +119,7 @@ class TDBBarcodePropertyForm : public BarcodeFormBase {
 
  protected:
   void FillOwn(report::BarcodeForm* form) const override;
+  void AddOwnWarnings(QStringList* warnings) const override;
 
  private:
   void FillFields(const std::string& component);

@@ -317,6 +317,15 @@ TEST_F(BarcodeDialogsTest, DataBoundDialogWithOneTableAndWithTwo) {
     EXPECT_EQ(fields->width(), 385);
     EXPECT_EQ(Items(fields), QStringList({"CODIGO", "DESCRIPCIO", "PVP_EU", "REFERENCIA"}));
     EXPECT_EQ(fields->currentIndex(), -1);
+    // A name typed that the table lacks is told; a field's name in any case is not.
+    auto* warnings = Find<QLabel>(dialog, "avisos");
+    QTest::keyClicks(fields, QStringLiteral("REFERENCIAS"));
+    EXPECT_TRUE(warnings->text().contains(QStringLiteral("no tiene el campo «REFERENCIAS»")))
+        << warnings->text().toStdString();
+    QTest::keyClick(fields, Qt::Key_Backspace);
+    fields->setEditText(QStringLiteral("referencia"));
+    EXPECT_FALSE(warnings->text().contains(QStringLiteral("no tiene el campo")))
+        << warnings->text().toStdString();
     QTest::mouseClick(Find<QPushButton>(dialog, "CancelBtn"), Qt::LeftButton);
   });
   EXPECT_TRUE(EditBarcodeControl(engine, &tables, &control, nullptr));
