@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLibraryInfo>
 #include <QPushButton>
 #include <QToolButton>
@@ -29,6 +30,29 @@ void SetHint(QAbstractButton* button, std::string_view hint) {
   button->setAccessibleDescription(Q(hint));
 }
 
+namespace {
+
+// Enter (or the keypad's) on a picture button that has the focus presses it, as on any button of
+// the shop's other programs; Qt's tool buttons answer only the space bar.
+class EnterPresses : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    auto* button = qobject_cast<QAbstractButton*>(watched);
+    if (button == nullptr || !button->isEnabled()) return false;
+    button->click();
+    return true;
+  }
+};
+
+}  // namespace
+
 QToolButton* MakePictureButton(QWidget* parent, const char* object_name, std::string_view caption,
                                std::string_view hint, const char* picture) {
   auto* button = new QToolButton(parent);
@@ -42,6 +66,7 @@ QToolButton* MakePictureButton(QWidget* parent, const char* object_name, std::st
   button->setAutoRaise(false);
   button->setAccessibleName(caption.empty() ? Q(hint) : WithoutAccelerator(Q(caption)));
   SetHint(button, hint);
+  button->installEventFilter(new EnterPresses(button));
   return button;
 }
 

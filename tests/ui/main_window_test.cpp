@@ -114,7 +114,7 @@ TEST_F(MainWindowTest, CommandsWithoutTheirWindowAreDisabledAndSaySo) {
   }
 }
 
-TEST_F(MainWindowTest, EscapeEndsTheProgramAndAltSOnlyMovesTheFocus) {
+TEST_F(MainWindowTest, EscapeEndsTheProgramAltSOnlyMovesTheFocusAndEnterPresses) {
   MakeDemoData();
   auto menu = Start();
   QToolButton* seleccion = Find<QToolButton>(menu.get(), "bsSkinButton2");
@@ -129,6 +129,16 @@ TEST_F(MainWindowTest, EscapeEndsTheProgramAndAltSOnlyMovesTheFocus) {
   QTest::keyClick(menu.get(), Qt::Key_S, Qt::AltModifier);
   EXPECT_NE(QApplication::focusWidget(), first);
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Enter, like the space bar, presses the button that has the focus.
+  const auto selected = OnNextModal([](QWidget* dialog) {
+    EXPECT_EQ(Utf8(dialog->objectName()), "TFSELECCION");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  seleccion->setFocus();
+  QTest::keyClick(seleccion, Qt::Key_Return);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return *selected; }));
+  menu->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(menu.get()));
   // Alt+I prints: it opens the report list.
   const auto listed = OnNextModal([](QWidget* dialog) {
     EXPECT_EQ(Utf8(dialog->objectName()), "TFREPORT");
