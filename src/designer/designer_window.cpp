@@ -926,6 +926,14 @@ void ReportDesignerWindow::InsertField(const std::string& field, BandType band, 
   }
   c.left = design.x();
   c.top = design.y();
+  // Within the band's width (the label's, on a sheet of labels): a long text field put at the
+  // band's left edge would otherwise run into the next label.
+  const report::Layout& layout = doc_.layout();
+  const double band_width =
+      report::MmToDesign(layout.labels.enabled ? layout.labels.label_width
+                                               : layout.page.width - layout.page.left_margin -
+                                                     layout.page.right_margin);
+  if (c.left + c.width > band_width) c.width = std::max(30.0, band_width - c.left);
   if (doc_.band(band) == nullptr) band = doc_.current_band();
   if (!doc_.Insert(band, {c}, QStringLiteral("Insertar campo ") + Q(field), &error)) {
     shell::InformError(engine_, shell::TwoLines("No se puede insertar el campo:", error));

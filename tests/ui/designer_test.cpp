@@ -457,6 +457,10 @@ TEST_F(DesignerTest, PriceLabelsFromNothingPrintWithTheirBarcodes) {
     fields->setCurrentItem(fields->findItems(QLatin1String(name), Qt::MatchExactly).value(0));
     QTest::keyClick(fields, Qt::Key_Return);
   }
+  // Each field stays within its 70 mm label, the long description too.
+  for (const report::Control& c : window.document().band(report::BandType::rbDetail)->controls) {
+    EXPECT_LE(c.left + c.width, report::MmToDesign(70) + 0.01) << c.data_field;
+  }
   // The price moved under the description.
   for (int i = 0; i < 6; ++i)
     QTest::keyClick(window.canvas(), Qt::Key_Down);
