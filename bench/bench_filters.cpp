@@ -93,7 +93,10 @@ long Scan(const std::string& path, const char* filter, bool exclusive, double* s
 // from its first 1,000 (held in memory as the table layer holds them, translated to ANSI, and
 // small enough to stay in the cache), so that neither the disk nor the decoding is timed.
 // For a key, the count is the total length of the values. -1 when the table lacks a field.
-long EvaluateOnly(const std::string& path, const char* filter, bool key, double* seconds) {
+// `cpu_seconds` is the process's CPU time, steadier than `seconds` when other jobs share the
+// machine.
+long EvaluateOnly(const std::string& path, const char* filter, bool key, double* seconds,
+                  double* cpu_seconds) {
   engine::Engine e;
   e.ErrorReportingOff();
   engine::InstallExpressionEngine(e);
@@ -112,6 +115,7 @@ long EvaluateOnly(const std::string& path, const char* filter, bool key, double*
   if (expr == nullptr) return -1;
   uint8_t* record = area.dbf.record.data();
   const double start = bench::Now();
+  const double cpu_start = bench::CpuNow();
   long visible = 0;
   for (int32_t n = 0; n < count; ++n) {
     std::memcpy(record, records.data() + static_cast<size_t>(n % window) * length, length);
@@ -122,6 +126,7 @@ long EvaluateOnly(const std::string& path, const char* filter, bool key, double*
     }
   }
   *seconds = bench::Now() - start;
+  *cpu_seconds = bench::CpuNow() - cpu_start;
   engine::FreeExpr(e, expr);
   return visible;
 }
@@ -206,29 +211,38 @@ int main(int argc, char** argv) {
       }
       if (!tdbf.empty()) continue;
       std::vector<double> times;
+      std::vector<double> cpu_times;
       long passed = 0;
       for (int run = 0; run < runs; ++run) {
         double seconds = 0;
-        passed = EvaluateOnly(t.path, filter.xbase, false, &seconds);
+        double cpu_seconds = 0;
+        passed = EvaluateOnly(t.path, filter.xbase, false, &seconds, &cpu_seconds);
         times.push_back(seconds);
+        cpu_times.push_back(cpu_seconds);
       }
       const double s = Median(times);
-      std::printf("| %s | %s | evaluator only | %.3f | %.0f (%.1f ns each) | %ld |\n", t.name,
-                  filter.name, s, records / s, s * 1e9 / records, passed);
+      std::printf("| %s | %s | evaluator only | %.3f | %.0f (%.1f ns each, %.1f ns CPU) | %ld |\n",
+                  t.name, filter.name, s, records / s, s * 1e9 / records,
+                  Median(cpu_times) * 1e9 / records, passed);
     }
     if (!evaluator_only) continue;
     for (const char* key : kKeys) {
       std::vector<double> times;
+      std::vector<double> cpu_times;
       long bytes = 0;
       for (int run = 0; run < runs && bytes >= 0; ++run) {
         double seconds = 0;
-        bytes = EvaluateOnly(t.path, key, true, &seconds);
+        double cpu_seconds = 0;
+        bytes = EvaluateOnly(t.path, key, true, &seconds, &cpu_seconds);
         times.push_back(seconds);
+        cpu_times.push_back(cpu_seconds);
       }
       if (bytes < 0) continue;  // a field the table does not have
       const double s = Median(times);
-      std::printf("| %s | key `%s` | evaluator only | %.3f | %.0f (%.1f ns each) | %ld bytes |\n",
-                  t.name, key, s, records / s, s * 1e9 / records, bytes);
+      std::printf(
+          "| %s | key `%s` | evaluator only | %.3f | %.0f (%.1f ns each, %.1f ns CPU) | %ld bytes "
+          "|\n",
+          t.name, key, s, records / s, s * 1e9 / records, Median(cpu_times) * 1e9 / records, bytes);
     }
   }
   if (!keep) {
