@@ -19,6 +19,7 @@ packages=(
   libsqlite3-dev                    # scanner collector file
   qt6-base-dev qt6-qpa-plugins      # windows, printing, PDF/PNG rendering
   qt6-svg-dev                       # the SVG pictures of the windows
+  qt6-translations-l10n             # Qt's own texts (question buttons, file dialogs) in Spanish
   fonts-liberation                  # metric-compatible Arial for layouts
   zbar-tools poppler-utils          # barcode decoding and PDF pages in tests
   libcups2-dev                      # print jobs handed to CUPS once complete

@@ -56,9 +56,7 @@ int RunProgram(int argc, char** argv, const std::function<void(TFMenu&)>& shown)
   }
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("rotulan"));
-  QApplication::setApplicationDisplayName(Q(kApplicationTitle));
-  QApplication::setStyle(QStringLiteral("Fusion"));
-  QApplication::setWindowIcon(Picture("rotulan"));
+  PrepareApplication();
 
   engine::Engine engine;
   shell::StartEngine(engine);

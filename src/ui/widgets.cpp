@@ -1,9 +1,13 @@
 #include "ui/widgets.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTranslator>
 
 namespace rotu::ui {
 
@@ -58,6 +62,26 @@ void MakeFixedDialog(QDialog* dialog) {
   dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
   dialog->setModal(true);
   dialog->setSizeGripEnabled(false);
+}
+
+void PrepareApplication() {
+  QApplication::setApplicationDisplayName(Q(kApplicationTitle));
+  QApplication::setStyle(QStringLiteral("Fusion"));
+  QApplication::setWindowIcon(Picture("rotulan"));
+  // The windows speak Spanish whatever the machine's language, so Qt's texts do too. A portable
+  // folder carries them in translations/ beside the program; an installed Qt in its own folder.
+  // Without them (the translations package missing) Qt's English texts remain.
+  const QString folders[] = {
+      QDir(QApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+      QLibraryInfo::path(QLibraryInfo::TranslationsPath)};
+  for (const QString& folder : folders) {
+    auto* translator = new QTranslator(qApp);
+    if (translator->load(QStringLiteral("qtbase_es"), folder)) {
+      QApplication::installTranslator(translator);
+      return;
+    }
+    delete translator;
+  }
 }
 
 }  // namespace rotu::ui

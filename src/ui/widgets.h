@@ -45,4 +45,9 @@ void MakeFixedDialog(QDialog* dialog);
 // A caption without its accelerator ampersands ("&Salir" -> "Salir"), for accessible names.
 QString WithoutAccelerator(const QString& caption);
 
+// The application as every window expects it: the program's name, the Fusion style and Qt's own
+// texts (the buttons of questions, the file, font and colour dialogs) in Spanish, like the
+// windows. Call once, after the QApplication is made.
+void PrepareApplication();
+
 }  // namespace rotu::ui

@@ -1,4 +1,5 @@
 // The program's message boxes, the halt box and the yellow progress window.
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -38,6 +39,22 @@ TEST_F(MessagesTest, BoxesShowTheTextWithItsLineBreaksUnderTheProgramsTitle) {
     c.show();
   }
   EXPECT_TRUE(answer);
+}
+
+// Qt's own buttons speak the windows' language, whatever the machine's.
+TEST_F(MessagesTest, QuestionsOfferTheirAnswersInSpanish) {
+  WindowMessageService service(engine);
+  QStringList buttons;
+  OnNextModal([&](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    for (QAbstractButton* button : box->buttons())
+      buttons << button->text();
+    box->reject();
+  });
+  service.AskYesNoCancel("\xBFGuardar los cambios?");
+  buttons.sort();
+  EXPECT_EQ(buttons, (QStringList{Q("&No"), Q("&Sí"), Q("Cancelar")}));
 }
 
 TEST_F(MessagesTest, TheHaltBoxCutsTheTextAndTheProgramEndsWithTheCode) {

@@ -225,8 +225,7 @@ bool SelectionShots(rotu::ui::TFMenu& menu, const fs::path& app, const QString& 
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationDisplayName(QStringLiteral("ROTULAN"));
-  QApplication::setStyle(QStringLiteral("Fusion"));
+  rotu::ui::PrepareApplication();
   if (argc != 2) {
     std::fprintf(stderr, "usage: rotulan_screenshots OUTPUT_FOLDER\n");
     return 64;
