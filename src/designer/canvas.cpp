@@ -89,6 +89,11 @@ void DesignCanvas::SetGridVisible(bool on) {
   viewport()->update();
 }
 
+void DesignCanvas::SetOutlinesVisible(bool on) {
+  outlines_visible_ = on;
+  viewport()->update();
+}
+
 void DesignCanvas::SetSnap(bool on) {
   snap_ = on;
 }
@@ -354,7 +359,8 @@ void DesignCanvas::PaintBand(QPainter& painter, const Place& place, const QRectF
   painter.setPen(QPen(QColor(0x9A, 0xA6, 0xB4), 1, Qt::DashLine));
   painter.drawLine(area.bottomLeft(), area.bottomRight());
 
-  // The controls, as they print, each with a faint outline so that empty ones can be found.
+  // The controls, as they print, each with a faint 1-pixel outline (when shown) so that empty
+  // ones can be found.
   painter.save();
   painter.translate(area.topLeft());
   painter.scale(zoom_, zoom_);
@@ -373,6 +379,7 @@ void DesignCanvas::PaintBand(QPainter& painter, const Place& place, const QRectF
     shown.width = g.width;
     shown.height = g.height;
     report::PaintDesignControl(painter, shown, 0, 0, device, paint_);
+    if (!outlines_visible_) continue;
     painter.setPen(outline);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRectF(g.left * device, g.top * device, g.width * device, g.height * device));

@@ -60,6 +60,10 @@ class DesignCanvas : public QAbstractScrollArea {
   // The grid step in design pixels.
   double grid_step() const;
 
+  // The faint outline around every control, so that empty ones can be found.
+  bool outlines_visible() const { return outlines_visible_; }
+  void SetOutlinesVisible(bool on);
+
   void SetPictureFolder(const std::string& folder) { paint_.picture_folder = folder; }
 
   // Where things are in the viewport (for the window and the tests).
@@ -133,6 +137,7 @@ class DesignCanvas : public QAbstractScrollArea {
   double zoom_ = 1.0;
   bool grid_visible_ = true;
   bool snap_ = true;
+  bool outlines_visible_ = true;
   double grid_mm_ = 1.0;
   report::PictureCache pictures_;
   report::DesignPaint paint_;

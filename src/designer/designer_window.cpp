@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "designer/barcode_dialogs.h"
 #include "designer/canvas.h"
 #include "designer/page_setup_dialog.h"
 #include "designer/property_panel.h"
@@ -35,6 +36,7 @@
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
 #include "shell/user_messages.h"
+#include "ui/help_window.h"
 #include "ui/widgets.h"
 
 namespace rotu::designer {
@@ -124,19 +126,28 @@ const std::vector<PaletteKind>& PaletteKinds() {
        ControlClass::kImage},
       {"insertar_imagen_campo", "Imagen de un campo",
        "Insertar la imagen cuyo fichero nombra un campo", "imagen_campo", ControlClass::kDBImage},
-      {"insertar_barras", "Código de barras", "Insertar un código de barras fijo", "barras",
-       ControlClass::kBarcode},
+      {"insertar_barras", "Código de barras", "Insertar un código de barras fijo", "Barcode",
+       ControlClass::kBarcode, ShapeType::qrsRectangle, 20, "Barcode"},
       {"insertar_barras_campo", "Código de barras de un campo",
-       "Insertar el código de barras de un campo de la tabla", "barras_campo",
-       ControlClass::kDBBarcode},
+       "Insertar el código de barras de un campo de la tabla", "DBBarcode",
+       ControlClass::kDBBarcode, ShapeType::qrsRectangle, 19, "Barcode"},
   };
   return kinds;
+}
+
+const PaletteKind* KindByNumber(int number) {
+  if (number == 0) return nullptr;
+  for (const PaletteKind& kind : PaletteKinds()) {
+    if (kind.number == number) return &kind;
+  }
+  return nullptr;
 }
 
 ReportDesignerWindow::ReportDesignerWindow(engine::Engine& engine, DesignerOptions options,
                                            QWidget* parent)
     : QDialog(parent), engine_(engine), options_(std::move(options)) {
   setObjectName(QStringLiteral("TReportDesigner"));
+  ui::InstallHelp(this, ui::Q(options_.help_file));
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   doc_.undo_stack()->setUndoLimit(options_.editor.UndoEnabled ? 0 : 1);
@@ -187,7 +198,8 @@ void ReportDesignerWindow::BuildWidgets() {
     button->setObjectName(QLatin1String(kind.id));
     button->setIcon(ui::Picture(kind.picture));
     button->setAutoRaise(true);
-    button->setToolTip(Q(kind.caption) + QStringLiteral(": ") + Q(kind.hint));
+    button->setToolTip(Q(kind.display_name != nullptr ? kind.display_name : kind.caption) +
+                       QStringLiteral(": ") + Q(kind.hint));
     button->setAccessibleName(Q(kind.caption));
     button->setAccessibleDescription(Q(kind.hint));
     connect(button, &QToolButton::clicked, this, [this, &kind] { InsertKind(kind); });
@@ -204,19 +216,8 @@ void ReportDesignerWindow::BuildWidgets() {
               if (value == QLatin1String(kind.id)) InsertKindAt(kind, band, design);
             }
           });
-  connect(canvas_, &DesignCanvas::EditRequested, this, [this](ControlRef ref) {
-    Control control = doc_.control(ref);
-    const bool barcode =
-        control.cls == ControlClass::kBarcode || control.cls == ControlClass::kDBBarcode;
-    if (barcode && options_.barcode_dialog) {
-      if (options_.barcode_dialog(&control, this)) {
-        doc_.ChangeControls({{ref, control}}, QStringLiteral("Código de barras"));
-      }
-      return;
-    }
-    doc_.Select({ref});
-    properties_->EditMain();
-  });
+  connect(canvas_, &DesignCanvas::EditRequested, this,
+          [this](ControlRef ref) { EditControl(ref); });
   canvas_->SetPictureFolder(options_.tables != nullptr ? options_.tables->PictureFolder() : "");
 
   auto* side = new QSplitter(Qt::Vertical, split);
@@ -314,7 +315,14 @@ void ReportDesignerWindow::BuildMenus() {
   edit->addSeparator();
   Action(edit, "seleccionar_todo", QStringLiteral("Seleccionar &todo"), nullptr,
          QKeySequence::SelectAll, [this] { doc_.SelectAll(); });
-  selection_actions_ = {cut, copy, erase};
+  edit->addSeparator();
+  // The chosen control's properties by the keyboard (Enter on the page does the same).
+  QAction* properties = Action(edit, "propiedades", QStringLiteral("&Propiedades..."), nullptr,
+                               QKeySequence(Qt::ALT | Qt::Key_Return), [this] {
+                                 if (!doc_.selection().empty())
+                                   EditControl(doc_.selection().front());
+                               });
+  selection_actions_ = {cut, copy, erase, properties};
 
   QMenu* insert = menus->addMenu(QStringLiteral("&Insertar"));
   for (const PaletteKind& kind : PaletteKinds()) {
@@ -410,6 +418,11 @@ void ReportDesignerWindow::BuildMenus() {
   grid_->setCheckable(true);
   grid_->setChecked(canvas_->grid_visible());
   connect(grid_, &QAction::toggled, canvas_, &DesignCanvas::SetGridVisible);
+  QAction* outlines = Action(view, "ver_contornos", QStringLiteral("Mostrar los &contornos"),
+                             nullptr, QKeySequence(), [] {});
+  outlines->setCheckable(true);
+  outlines->setChecked(canvas_->outlines_visible());
+  connect(outlines, &QAction::toggled, canvas_, &DesignCanvas::SetOutlinesVisible);
   snap_ = Action(view, "ajustar_rejilla", QStringLiteral("A&justar a la rejilla"), "ajustar",
                  QKeySequence(), [] {});
   snap_->setCheckable(true);
@@ -427,6 +440,10 @@ void ReportDesignerWindow::BuildMenus() {
         a->setChecked(a->text().startsWith(QLocale().toString(mm) + QLatin1Char(' ')));
     });
   }
+
+  QMenu* help = menus->addMenu(QStringLiteral("Ay&uda"));
+  Action(help, "ayuda", QStringLiteral("&Guía del diseñador"), "ayuda", QKeySequence(Qt::Key_F1),
+         [this] { ui::ShowHelp(this); });
 
   // The toolbar: files, undo, clipboard, page, preview, zoom and grid.
   for (QAction* a : {create, open, save})
@@ -852,13 +869,42 @@ void ReportDesignerWindow::InsertKindAt(const PaletteKind& kind, BandType band, 
   }
   c.left = design.x();
   c.top = design.y();
+  // A barcode's dialog opens on it right away; inserting it and what the dialog sets are one
+  // step of the undo stack. (A band that cannot take it refuses it before the step begins.)
+  const QString text = QStringLiteral("Insertar ") + Q(kind.caption);
+  const bool dialog =
+      options_.editor.AutoEditAfterInsert && options_.barcode_dialog &&
+      (kind.cls == ControlClass::kBarcode || kind.cls == ControlClass::kDBBarcode) &&
+      doc_.band(band)->controls.size() < report::kMaxControlsPerBand;
+  if (dialog) doc_.undo_stack()->beginMacro(text);
   std::string error;
-  if (!doc_.Insert(band, {c}, QStringLiteral("Insertar ") + Q(kind.caption), &error)) {
+  if (!doc_.Insert(band, {c}, text, &error)) {
+    if (dialog) doc_.undo_stack()->endMacro();
     shell::InformError(engine_, shell::TwoLines("No se puede insertar el control:", error));
     return;
   }
   // The new control's properties, right away.
-  if (options_.editor.AutoEditAfterInsert) properties_->EditMain();
+  if (dialog) {
+    EditControl(doc_.selection().front());
+    doc_.undo_stack()->endMacro();
+  } else if (options_.editor.AutoEditAfterInsert) {
+    properties_->EditMain();
+  }
+}
+
+void ReportDesignerWindow::EditControl(ControlRef ref) {
+  if (!doc_.Exists(ref)) return;
+  Control control = doc_.control(ref);
+  const bool barcode =
+      control.cls == ControlClass::kBarcode || control.cls == ControlClass::kDBBarcode;
+  if (barcode && options_.barcode_dialog) {
+    if (options_.barcode_dialog(&control, this)) {
+      doc_.ChangeControls({{ref, control}}, QStringLiteral("Código de barras"));
+    }
+    return;
+  }
+  doc_.Select({ref});
+  properties_->EditMain();
 }
 
 void ReportDesignerWindow::InsertField(const std::string& field, BandType band, QPointF design) {
@@ -897,6 +943,7 @@ DesignerOptions ComponentOptions(shell::ReportDesignerDialog& component, shell::
   options.extension = component.DefaultFileExtension;
   options.filter = component.DefaultFileFilter;
   options.editor = component.EditorSettings;
+  options.help_file = component.HelpFile;
   switch (main.tabla_actual) {
     case 1:
       options.default_table = shell::kArticles;
@@ -911,6 +958,9 @@ DesignerOptions ComponentOptions(shell::ReportDesignerDialog& component, shell::
       options.default_table = shell::kIndependentFile;
       break;
   }
+  options.barcode_dialog = [&engine = main.engine(), tables](Control* control, QWidget* parent) {
+    return EditBarcodeControl(engine, tables, control, parent);
+  };
   if (component.CanPreview()) {
     options.preview = [&component](const report::Layout& layout, const std::string& file) {
       component.PreviewLayout(layout, file);

@@ -44,10 +44,13 @@ struct DesignerOptions {
   shell::DesignerEditorSettings editor;
   // The preview of the layout as it stands (none: the preview command is disabled).
   std::function<void(const report::Layout& layout, const std::string& path)> preview;
-  // The editing dialog of a barcode control, which comes with the barcode controls; until it is
-  // plugged in, a barcode's properties are edited in the property panel like any control's.
-  // True when the dialog changed the control.
+  // The editing routine of the barcode controls (their dialogs, EditBarcodeControl), opened by a
+  // double click, Enter or "Propiedades..." on a barcode and right after one is inserted; without
+  // it a barcode's properties are edited in the property panel like any control's. True when it
+  // changed the control.
   std::function<bool(report::Control* control, QWidget* parent)> barcode_dialog;
+  // The designer's page of the user guide (F1): a page name of the guide, or a file.
+  std::string help_file;
   // Where gLabels' template files are looked for.
   std::vector<std::string> template_folders = GlabelsTemplateFolders();
 };
@@ -60,8 +63,14 @@ struct PaletteKind {
   const char* picture;
   report::ControlClass cls;
   report::ShapeType shape = report::ShapeType::qrsRectangle;
+  // The controls added to the designer's own (the barcodes) are registered under a kind number
+  // and a display name; 0 and nullptr for the designer's own.
+  int number = 0;
+  const char* display_name = nullptr;
 };
 const std::vector<PaletteKind>& PaletteKinds();
+// The kind registered under `number`, or nullptr.
+const PaletteKind* KindByNumber(int number);
 
 // The report designer: the page at true scale with rulers, the palette of controls, the field
 // list of the report's table, the property panel, and the commands of a designer (files, undo,
@@ -94,6 +103,9 @@ class ReportDesignerWindow : public QDialog {
   void InsertKind(const PaletteKind& kind);
   void InsertKindAt(const PaletteKind& kind, report::BandType band, QPointF design);
   void InsertField(const std::string& field, report::BandType band, QPointF design);
+  // The properties of a control: a barcode's editing dialog (its changes one step of the undo
+  // stack), or the property panel on the control's main property.
+  void EditControl(ControlRef ref);
 
   DesignDocument& document() { return doc_; }
   DesignCanvas* canvas() const { return canvas_; }

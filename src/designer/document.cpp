@@ -7,6 +7,7 @@
 #include <map>
 #include <utility>
 
+#include "report/barcode_form.h"
 #include "report/layout_file.h"
 
 namespace rotu::designer {
@@ -32,6 +33,11 @@ void SetGeometry(Control& c, const Geometry& g) {
   c.top = Clamp(g.top, -report::kMaxCoordinate, report::kMaxCoordinate);
   c.width = Clamp(g.width, 0, report::kMaxCoordinate);
   c.height = Clamp(g.height, 0, report::kMaxCoordinate);
+  // A barcode that sizes itself prints with its own width whatever the layout says: the layout
+  // holds that width, so that the canvas, the handles and the alignment see what prints.
+  if (const std::optional<double> width = report::BarcodeAutoWidth(c)) {
+    c.width = Clamp(*width, 0, report::kMaxCoordinate);
+  }
 }
 
 // --- Commands ---------------------------------------------------------------------------------
@@ -307,7 +313,6 @@ double SnapStep(double value, double step, int direction) {
 }
 
 void ClampControl(Control* c) {
-  SetGeometry(*c, GeometryOf(*c));
   c->frame.width = Clamp(c->frame.width, 0, report::kMaxLineWidth);
   c->pen_width = Clamp(c->pen_width, 0, report::kMaxLineWidth);
   c->font.size = std::clamp(c->font.size, 1, report::kMaxFontSize);
@@ -318,6 +323,8 @@ void ClampControl(Control* c) {
         &c->barcode.color, &c->barcode.fg_color, &c->barcode.font.color}) {
     *color &= 0xFFFFFF;
   }
+  // Last: a barcode's automatic width follows from the properties held above.
+  SetGeometry(*c, GeometryOf(*c));
 }
 
 bool ReadsBack(const report::Layout& layout, std::string* error) {

@@ -20,6 +20,7 @@
 #include <cmath>
 
 #include "report/layout_file.h"
+#include "ui/help_window.h"
 
 namespace rotu::designer {
 namespace {
@@ -43,6 +44,7 @@ PageSetupDialog::PageSetupDialog(const ReportHead& head, const std::vector<Label
                                  std::function<void(const std::string&)> refuse, QWidget* parent)
     : QDialog(parent), head_(head), catalogue_(catalogue), refuse_(std::move(refuse)) {
   setObjectName(QStringLiteral("configurar_pagina"));
+  ui::InstallHelp(this);
   setWindowTitle(QStringLiteral("Página y etiquetas"));
   auto* column = new QVBoxLayout(this);
   auto* tabs = new QTabWidget(this);

@@ -248,8 +248,7 @@ const std::vector<Property>& ControlProperties() {
       Text("FileName", "Fichero", Classes({ControlClass::kImage}), &C::file_name),
       Flag("Stretch", "Estirar", kPictures, [](C& c) -> bool& { return c.stretch; }),
       Flag("Center", "Centrar", kPictures, [](C& c) -> bool& { return c.center; }),
-      // The barcode controls' published properties. Their own editing dialogs come with the
-      // barcode controls; until then they are edited here like any other property.
+      // The barcode controls' published properties, here as well as in their editing dialogs.
       Choice<barcode::TBarType>(
           "BarType", "Tipo de código", kBarcodes,
           {"Code 39", "Code 39 con control", "EAN-13", "EAN-8", "Code 128", "2 de 5 intercalado",
@@ -298,6 +297,9 @@ const std::vector<Property>& ControlProperties() {
              [](C& c) -> report::TColor& { return c.barcode.color; }),
       Flag("BarTransparent", "Transparente", kBarcodes,
            [](C& c) -> bool& { return c.barcode.transparent; }),
+      // The lock the barcode's editing dialog honours: the code is shown there, not edited.
+      Flag("BlockChange", "Bloquear el código en su diálogo", kBarcodes,
+           [](C& c) -> bool& { return c.barcode.block_change; }),
       Flag("DrawLeft", "Marco izquierdo", Any, [](C& c) -> bool& { return c.frame.draw_left; }),
       Flag("DrawTop", "Marco superior", Any, [](C& c) -> bool& { return c.frame.draw_top; }),
       Flag("DrawRight", "Marco derecho", Any, [](C& c) -> bool& { return c.frame.draw_right; }),

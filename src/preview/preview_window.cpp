@@ -30,6 +30,7 @@
 #include "report/page_output.h"
 #include "shell/report_list.h"
 #include "shell/user_messages.h"
+#include "ui/help_window.h"
 #include "ui/widgets.h"
 
 namespace rotu::preview {
@@ -79,6 +80,7 @@ QString Millimetres(double mm) {
 PreviewWindow::PreviewWindow(engine::Engine& engine, shell::ReportJob& job, QWidget* parent)
     : QDialog(parent), engine_(engine), job_(job) {
   setObjectName(QStringLiteral("PreviewWindow"));
+  ui::InstallHelp(this);
   setModal(true);
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
@@ -174,6 +176,9 @@ void PreviewWindow::BuildWidgets() {
     bar->addWidget(w);
   }
   bar->addStretch(1);
+  QToolButton* help = ToolButton(this, "btn_ayuda", "", "Ayuda de la vista previa (F1)", "ayuda");
+  connect(help, &QToolButton::clicked, this, [this] { ui::ShowHelp(this); });
+  bar->addWidget(help);
   bar->addWidget(close);
   layout->addLayout(bar);
 

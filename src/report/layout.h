@@ -102,6 +102,9 @@ struct BarcodeProperties {
   bool transparent = false;
   barcode::TRatio ratio = barcode::r10to25;
   int char_width = 7;
+  // The designer's lock on the code: its editing dialog leaves the code (the text, or the table
+  // and field of a data-bound barcode) as it is, and changes only how it looks.
+  bool block_change = false;
 
   friend bool operator==(const BarcodeProperties&, const BarcodeProperties&) = default;
 };

@@ -158,6 +158,8 @@ void VisitControl(V& v, C& c) {
         v.String("DataField", c.data_field);
         v.String("DataSet", c.data_set);
       }
+      // Written only when set, so that layouts without the lock keep their text.
+      v.OptionalBool("BlockChange", b.block_change);
       break;
     }
   }
@@ -198,6 +200,9 @@ class WriteVisitor {
   void Number(const char* name, double value, double, double) { w_.Number(name, value); }
   void Integer(const char* name, int value, int, int) { w_.Integer(name, value); }
   void Bool(const char* name, bool value) { w_.Bool(name, value); }
+  void OptionalBool(const char* name, bool value) {
+    if (value) w_.Bool(name, value);
+  }
   void String(const char* name, const std::string& value) { w_.String(name, value); }
   void Color(const char* name, TColor value) { w_.Integer(name, value); }
   template <typename E, size_t N>
@@ -294,6 +299,8 @@ class ReadVisitor {
     if (v == nullptr) return;
     out = Expect(*v, name, json::Value::Kind::kBool).boolean;
   }
+
+  void OptionalBool(const char* name, bool& out) { Bool(name, out); }
 
   void String(const char* name, std::string& out) {
     const json::Value* v = Take(name);

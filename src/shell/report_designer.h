@@ -87,7 +87,9 @@ class ReportDesignerDialog {
   bool UseModalPreview = true;
   std::string DefaultFileExtension = ".QRP";
   std::string DefaultFileFilter = "Reports|*.QRP";
-  std::string HelpFile = "rotu.hlp";
+  // The designer's page of the user guide, opened by F1 in the designer (a page of the guide
+  // by name, or a file).
+  std::string HelpFile = "disenador.md";
   // The printer of PrinterSettings ("" the standard printer); one copy.
   std::string PrinterName;
   // When set, print jobs go to this PDF file instead of a printer (printing to a file).

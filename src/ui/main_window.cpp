@@ -16,6 +16,7 @@
 #include "engine/table/engine.h"
 #include "preview/preview_window.h"
 #include "ui/article_selection_dialog.h"
+#include "ui/help_window.h"
 #include "ui/party_selection_dialog.h"
 #include "ui/report_list_dialog.h"
 #include "ui/table_selection_dialog.h"
@@ -66,6 +67,7 @@ TFMenu::TFMenu(engine::Engine& engine, const std::string& application_folder,
       clock_(&shell::Now),
       time_locale_(TimeLocaleName()) {
   setObjectName(QStringLiteral("TFMenu"));
+  InstallHelp(this);
   setWindowTitle(Q(kCaption));
   setWindowIcon(Picture("rotulan"));
   designer_.owner = main_.get();
@@ -96,8 +98,20 @@ void TFMenu::BuildWidgets() {
   lb_tabla_ = RedCaption(central, "lb_tabla", shell::kNoTableCaption);
   lb_enlace_ = RedCaption(central, "lb_enlace", "Enlace con Módulo de Compras");
   lb_enlace_->hide();
-  layout->addWidget(lb_tabla_);
+  // The guide, at the right of the linked table's caption (F1 opens it too).
+  QToolButton* help =
+      MakePictureButton(central, "btn_ayuda", "&Ayuda", "Abrir la guía del programa (F1)", "ayuda");
+  help->setIconSize(QSize(24, 24));
+  help->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  help->setAutoRaise(true);
+  auto* top = new QHBoxLayout;
+  // As wide as the button on the left, so the caption stays centred in the window.
+  top->addSpacing(help->sizeHint().width());
+  top->addWidget(lb_tabla_, 1);
+  top->addWidget(help, 0, Qt::AlignTop);
+  layout->addLayout(top);
   layout->addWidget(lb_enlace_);
+  connect(help, &QToolButton::clicked, this, [this] { ShowHelp(this); });
   layout->addStretch(1);
 
   // The program's emblem in the middle of the window.

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/help_window.h"
 #include "ui/widgets.h"
 
 namespace rotu::ui {
@@ -70,6 +71,7 @@ TFREPORT::TFREPORT(shell::MainWindow& main, shell::ReportDesignerDialog& designe
                    bool imprimir, QWidget* parent)
     : QDialog(parent), list_(main, designer) {
   setObjectName(QStringLiteral("TFREPORT"));
+  InstallHelp(this);
   setWindowTitle(Q(shell::kReportListCaption));
   MakeFixedDialog(this);
   list_.modo = modo;

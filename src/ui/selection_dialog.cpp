@@ -23,6 +23,7 @@
 #include "engine/table/engine.h"
 #include "engine/table/messages.h"
 #include "shell/reporting_off.h"
+#include "ui/help_window.h"
 #include "ui/widgets.h"
 
 namespace rotu::ui {
@@ -84,6 +85,7 @@ SelectionDialog::SelectionDialog(engine::Engine& engine, const char* object_name
                                  std::string_view caption, QWidget* parent)
     : QDialog(parent), engine_(engine) {
   setObjectName(QLatin1String(object_name));
+  InstallHelp(this);
   setWindowTitle(Q(caption));
   MakeFixedDialog(this);
 }

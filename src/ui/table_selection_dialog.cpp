@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ui/help_window.h"
 #include "ui/widgets.h"
 
 namespace rotu::ui {
@@ -56,6 +57,7 @@ TFSELECCION::TFSELECCION(shell::MainWindow& main, QWidget* parent)
   choose_folder = DefaultChooseFolder;
   choose_file = DefaultChooseFile;
   setObjectName(QStringLiteral("TFSELECCION"));
+  InstallHelp(this);
   setWindowTitle(Q("Seleccion de Tabla para el Reporte"));
   MakeFixedDialog(this);
 

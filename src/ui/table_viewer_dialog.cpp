@@ -19,6 +19,7 @@
 
 #include "engine/table/engine.h"
 #include "ui/dataset_grid.h"
+#include "ui/help_window.h"
 #include "ui/rec_no_label.h"
 #include "ui/widgets.h"
 
@@ -88,6 +89,7 @@ int DefaultWidth(const QFontMetrics& metrics, const dataset::TField* field, cons
 TfrmVisor1::TfrmVisor1(shell::TableViewer& viewer, QWidget* parent)
     : QDialog(parent), viewer_(viewer) {
   setObjectName(QStringLiteral("TfrmVisor1"));
+  InstallHelp(this);
   setWindowTitle(Q(viewer_.Caption));
   MakeFixedDialog(this);
   BuildWidgets();

@@ -17,6 +17,7 @@ dpkg --purge rotulan >/dev/null 2>&1 || true
 dpkg -i "$deb" >/dev/null || fail "dpkg -i $deb"
 files=$(dpkg -L rotulan)
 for f in /usr/bin/rotu /usr/bin/rotulan /usr/share/rotulan/Reportes/ESTANTERIA.QRP \
+         /usr/share/rotulan/manual/indice.md /usr/share/rotulan/manual/screenshots/main_window.png \
          /usr/share/applications/es.rotulan.Rotulan.desktop \
          /usr/share/metainfo/es.rotulan.Rotulan.metainfo.xml \
          /usr/share/icons/hicolor/scalable/apps/es.rotulan.Rotulan.svg \

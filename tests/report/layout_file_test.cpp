@@ -84,6 +84,7 @@ Layout EveryClass() {
   fixed.barcode.transparent = true;
   fixed.barcode.ratio = barcode::r10to30;
   fixed.barcode.char_width = 9;
+  fixed.barcode.block_change = true;
   detail.controls.push_back(fixed);
   Control bound = NewControl(ControlClass::kDBBarcode);
   bound.barcode.bar_type = barcode::btCode128;
@@ -114,6 +115,9 @@ TEST(LayoutFile, WhatIsWrittenReadsBackTheSame) {
   EXPECT_NE(text.find("\"BarType\": \"btUPCA\",\r\n"), std::string::npos);
   EXPECT_NE(text.find("\"Ratio\": \"r10to30\",\r\n"), std::string::npos);
   EXPECT_NE(text.find("\"Class\": \"TQRDesignDBBarcode\",\r\n"), std::string::npos);
+  // The designer's lock is written where it is set, and only there.
+  EXPECT_NE(text.find("\"BlockChange\": true\r\n"), std::string::npos);
+  EXPECT_EQ(text.find("BlockChange"), text.rfind("BlockChange"));
 
   // The file is plain JSON for any other tool.
   EXPECT_EQ(rotu::testing::ParseJson(text).at("Bands").array.size(), 2u);

@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "designer/barcode_dialogs.h"
 #include "designer/canvas.h"
 #include "designer/designer_window.h"
 #include "designer/page_setup_dialog.h"
@@ -30,6 +31,7 @@
 #include "shell/startup.h"
 #include "shell/table_viewer.h"
 #include "ui/article_selection_dialog.h"
+#include "ui/help_window.h"
 #include "ui/main_window.h"
 #include "ui/message_service.h"
 #include "ui/party_selection_dialog.h"
@@ -261,6 +263,14 @@ int main(int argc, char** argv) {
     menu.SetClock(clock);
     menu.show();
     ok &= Save(menu, out, "main_window");
+    {
+      // The guide at the main window's page, as F1 opens it (the pages of the source tree).
+      rotu::ui::HelpWindow help(QString::fromUtf8(ROTU_SOURCE_DIR "/docs/manual"), &menu);
+      help.OpenPage(QStringLiteral("ventana-principal.md"));
+      help.resize(900, 680);
+      help.show();
+      ok &= Save(help, out, "help_window");
+    }
 
     menu.state().SetFiltered(true);
     menu.Refresh();
@@ -331,6 +341,34 @@ int main(int argc, char** argv) {
           setup.show();
           QApplication::processEvents();
           ok &= Save(setup, out, "designer_labels");
+          // The editing dialogs of the two barcodes: the shelf label's reference, and a fixed
+          // EAN-13 with a 2-digit add-on typed into the layout.
+          for (const auto ref : all) {
+            const rotu::report::Control& control = doc.control(ref);
+            if (control.cls != rotu::report::ControlClass::kDBBarcode) continue;
+            rotu::designer::TDBBarcodePropertyForm bound(control, &tables, &window);
+            bound.show();
+            QApplication::processEvents();
+            ok &= Save(bound, out, "db_barcode_property");
+            break;
+          }
+          rotu::report::Control fixed =
+              rotu::report::NewControl(rotu::report::ControlClass::kBarcode);
+          fixed.width = 150;
+          fixed.height = 80;
+          fixed.barcode.bar_type = rotu::barcode::btEAN13;
+          fixed.barcode.text = "841234567890";
+          fixed.barcode.addon = "07";
+          rotu::designer::TBarcodePropertyForm form(fixed, &window);
+          form.show();
+          QApplication::processEvents();
+          ok &= Save(form, out, "barcode_property");
+          // A code the symbology cannot carry, as the dialog says it.
+          form.findChild<QLineEdit*>(QStringLiteral("TextEdit"))
+              ->setText(QStringLiteral("84123A5678901"));
+          form.findChild<QLineEdit*>(QStringLiteral("AddonEdit"))->setText(QStringLiteral("123"));
+          QApplication::processEvents();
+          ok &= Save(form, out, "barcode_property_warnings");
         }
       }
     }
