@@ -1,6 +1,7 @@
 // Filter benchmark: filtered GoTop/SKIP scans over 1,000,000 records of the POS article table
 // (572-byte records) and of the six-field article table (120-byte records), shared and
-// exclusive; and the evaluator alone, to separate its share from the scan's.
+// exclusive; and the evaluator alone, to separate its share from the scan's, for the filters
+// and for index keys built with the function library.
 // Usage: bench_filters [DIR] [RECORDS] [RUNS] [--keep] [--evaluator-only] [--tdbf PROGRAM]
 //   --keep leaves the generated tables in DIR (and reuses them on the next run).
 //   --tdbf runs the independent engine's program (bench/independent/tdbf_count) on the same
@@ -36,6 +37,15 @@ constexpr Filter kFilters[] = {
      "(DESCRIPCIO>='A') and (DESCRIPCIO<='ZZZZ')"},
     {"F3", "FAMILIA>=10 .AND. FAMILIA<=20 .AND. EXISTENCIA>0",
      "(FAMILIA>=10) and (FAMILIA<=20) and (EXISTENCIA>0)"},
+};
+
+// Index keys of the shapes the POS indexes use, evaluated alone (--evaluator-only) on the
+// tables that have their fields.
+constexpr const char* kKeys[] = {
+    "STR(FAMILIA) + DESCRIPCIO",
+    "UPPER(DESCRIPCIO)",
+    "DTOS(ULT_C) + STR(CODIGO, 6)",
+    "SUBSTR(REFERENCIA, 1, 6) + LEFT(TALLA, 3)",
 };
 
 // One walk of the independent engine's program: its count and seconds (false when it failed).
@@ -82,8 +92,13 @@ long Scan(const std::string& path, const char* filter, bool exclusive, double* s
 // The filter alone, evaluated as many times as the table has records on records taken in turn
 // from its first 1,000 (held in memory as the table layer holds them, translated to ANSI, and
 // small enough to stay in the cache), so that neither the disk nor the decoding is timed.
-long EvaluateOnly(const std::string& path, const char* filter, double* seconds) {
+// For a key, the count is the total length of the values. -1 when the table lacks a field.
+// `cpu_seconds` is the process's CPU time, steadier than `seconds` when other jobs share the
+// machine.
+long EvaluateOnly(const std::string& path, const char* filter, bool key, double* seconds,
+                  double* cpu_seconds) {
   engine::Engine e;
+  e.ErrorReportingOff();
   engine::InstallExpressionEngine(e);
   engine::USE(e, path + " EXCLUSIVE");
   engine::WorkArea& area = *engine::CurrentWorkArea(e);
@@ -97,14 +112,21 @@ long EvaluateOnly(const std::string& path, const char* filter, double* seconds) 
                 length);
   }
   engine::CompiledExpr* expr = engine::AssignExpr(e, filter);
+  if (expr == nullptr) return -1;
   uint8_t* record = area.dbf.record.data();
   const double start = bench::Now();
+  const double cpu_start = bench::CpuNow();
   long visible = 0;
   for (int32_t n = 0; n < count; ++n) {
     std::memcpy(record, records.data() + static_cast<size_t>(n % window) * length, length);
-    visible += *static_cast<const int32_t*>(engine::EvaluateExpr(e, expr)) != 0;
+    if (key) {
+      visible += static_cast<long>(engine::EvaluateValue(e, expr).text.size());
+    } else {
+      visible += *static_cast<const int32_t*>(engine::EvaluateExpr(e, expr)) != 0;
+    }
   }
   *seconds = bench::Now() - start;
+  *cpu_seconds = bench::CpuNow() - cpu_start;
   engine::FreeExpr(e, expr);
   return visible;
 }
@@ -189,15 +211,38 @@ int main(int argc, char** argv) {
       }
       if (!tdbf.empty()) continue;
       std::vector<double> times;
+      std::vector<double> cpu_times;
       long passed = 0;
       for (int run = 0; run < runs; ++run) {
         double seconds = 0;
-        passed = EvaluateOnly(t.path, filter.xbase, &seconds);
+        double cpu_seconds = 0;
+        passed = EvaluateOnly(t.path, filter.xbase, false, &seconds, &cpu_seconds);
         times.push_back(seconds);
+        cpu_times.push_back(cpu_seconds);
       }
       const double s = Median(times);
-      std::printf("| %s | %s | evaluator only | %.3f | %.0f (%.1f ns each) | %ld |\n", t.name,
-                  filter.name, s, records / s, s * 1e9 / records, passed);
+      std::printf("| %s | %s | evaluator only | %.3f | %.0f (%.1f ns each, %.1f ns CPU) | %ld |\n",
+                  t.name, filter.name, s, records / s, s * 1e9 / records,
+                  Median(cpu_times) * 1e9 / records, passed);
+    }
+    if (!evaluator_only) continue;
+    for (const char* key : kKeys) {
+      std::vector<double> times;
+      std::vector<double> cpu_times;
+      long bytes = 0;
+      for (int run = 0; run < runs && bytes >= 0; ++run) {
+        double seconds = 0;
+        double cpu_seconds = 0;
+        bytes = EvaluateOnly(t.path, key, true, &seconds, &cpu_seconds);
+        times.push_back(seconds);
+        cpu_times.push_back(cpu_seconds);
+      }
+      if (bytes < 0) continue;  // a field the table does not have
+      const double s = Median(times);
+      std::printf(
+          "| %s | key `%s` | evaluator only | %.3f | %.0f (%.1f ns each, %.1f ns CPU) | %ld bytes "
+          "|\n",
+          t.name, key, s, records / s, s * 1e9 / records, Median(cpu_times) * 1e9 / records, bytes);
     }
   }
   if (!keep) {

@@ -25,6 +25,8 @@ bool GenerateArticles(const std::string& path, const std::vector<engine::FieldDe
 
 // Seconds of a steady clock, for timing.
 double Now();
+// The process's CPU time in seconds: what a measurement on a busy machine can compare.
+double CpuNow();
 
 // The process's resident memory in kB (VmRSS).
 long ResidentKb();

@@ -8,7 +8,8 @@
 # never includes engine/index, and the shell never includes the selection logic). Nothing
 # below report (barcode/qt, the barcode's Qt raster writer, aside) includes Qt, and nothing
 # below ui, preview and designer includes Qt Widgets. Each test folder is held to the layer it
-# tests, so a layer's test program needs nothing above it.
+# tests, so a layer's test program needs nothing above it. A private header (NAME_internal.h)
+# is included only from its own folder.
 #
 # Prints each upward edge as FILE:LINE: the include line, and why; exits 1 when there is one.
 # Usage: tools/check-layers.sh [REPOSITORY]
@@ -106,6 +107,9 @@ while IFS= read -r file; do
     if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
       resolve "$dir" "${BASH_REMATCH[1]}"
       [ -n "$TARGET" ] || continue
+      if [[ $TARGET == *_internal.h && $(dirname "$TARGET") != "$dir" ]]; then
+        fail "$file:$line: $text (a private header of $(dirname "$TARGET"))"
+      fi
       layer_of "$TARGET"
       [ -n "$LAYER" ] || continue
       if [ "$RANK" -gt "$rank" ]; then
