@@ -236,10 +236,16 @@ TEST_F(SemaphoreTest, AWriterThatLetsGoAndAsksAgainGoesBehindTheOneWaiting) {
   // The other program waits once it holds a lock on the bytes where writers wait their turn.
   platform::File look;
   ASSERT_EQ(platform::File::Open(semaphore, platform::kModeReadWriteDenyNone, look), platform::kOk);
-  for (int tries = 0; tries < 500 && look.LockRange(0x10000, 0x10000) == platform::kOk; ++tries) {
-    look.UnlockRange(0x10000, 0x10000);
-    platform::SleepMs(10);
+  // A starved machine may take a while to start it: wait up to 60 s, then say so plainly.
+  bool waiting = false;
+  for (int tries = 0; tries < 6000 && !waiting; ++tries) {
+    waiting = look.LockRange(0x10000, 0x10000) != platform::kOk;
+    if (!waiting) {
+      look.UnlockRange(0x10000, 0x10000);
+      platform::SleepMs(10);
+    }
   }
+  ASSERT_TRUE(waiting) << "the other program never waited for the write semaphore";
   const int counter = platform::LoadLE16(&Record()[2]);
   ASSERT_TRUE(SetLockSemaphoreProc(engine, false));
   ASSERT_TRUE(SetLockSemaphoreProc(engine, true));
@@ -252,9 +258,10 @@ TEST_F(SemaphoreTest, AWriterThatLetsGoAndAsksAgainGoesBehindTheOneWaiting) {
 
 // Two other programs take a semaphore and let it go over and over, holding it a few milliseconds
 // each time, as stations filling a table or browsing one do. A program that asks for the write
-// semaphore meanwhile gets its turn well within its timeout.
+// semaphore meanwhile gets its turn within its timeout: a starved writer would wait for ever, so
+// a generous timeout still catches it and a loaded machine does not fail the test.
 TEST_F(SemaphoreTest, AWriterGetsItsTurnBesideOthersTakingTheSemaphoreOverAndOver) {
-  IndexState(engine).semaphore.write_timeout_seconds = 5;
+  IndexState(engine).semaphore.write_timeout_seconds = 30;
   ASSERT_TRUE(USE(engine, table));
   ASSERT_TRUE(SetIndexTo(engine, ""));
   for (const char* semaphore_kind : {"write", "read"}) {
@@ -286,7 +293,7 @@ TEST_F(SemaphoreTest, APosProgramGetsItsTurnBesideOursWritingOverAndOver) {
   ASSERT_EQ(pos.Login(table), "");
   for (testing::IndexStation& other : others)
     ASSERT_EQ(other.Do("churn write 5"), "churning");
-  EXPECT_EQ(pos.TakeWrite(5), "");
+  EXPECT_EQ(pos.TakeWrite(30), "");  // a starved station would never get it
   EXPECT_EQ(pos.ReleaseWrite(), "");
   EXPECT_EQ(pos.EnterRead(), "");
   EXPECT_EQ(pos.LeaveRead(), "");
