@@ -6,7 +6,9 @@
 #   3. every fuzz target, built with clang, replayed over its seed inputs;
 #   4. the Debian package from the optimised build: installed, used and removed (needs root);
 #   5. the Windows build's tests under Wine when MinGW-w64 and Wine are installed. CI installs
-#      them (CI=true), and so does ROTU_WINDOWS_TESTS=1; ROTU_WINDOWS_TESTS=0 leaves them out.
+#      them (CI=true), and so does ROTU_WINDOWS_TESTS=1; ROTU_WINDOWS_TESTS=0 leaves them out;
+#   6. the README's main job, tools/run.sh, as a new user runs it (an optimised build without the
+#      tests, the benchmarks with it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 windows=${ROTU_WINDOWS_TESTS:-}
@@ -44,3 +46,7 @@ if [ "$windows" != 0 ] && command -v x86_64-w64-mingw32-g++-posix >/dev/null 2>&
 else
   echo "Windows tests left out: no MinGW-w64 or Wine (tools/install-deps.sh --windows)"
 fi
+
+echo "== The main job (tools/run.sh)"
+tools/run.sh >/dev/null
+echo "tools/run.sh: the demo folder, the selection and both label PDFs made"
