@@ -79,6 +79,18 @@ QDoubleSpinBox* PageSetupDialog::Millimetres(QWidget* parent, const char* name, 
   return spin;
 }
 
+namespace {
+
+// A count from 1 to `high` (columns, rows, the first label, labels per record).
+QSpinBox* Count(QWidget* parent, const char* name, int high) {
+  auto* spin = new QSpinBox(parent);
+  spin->setObjectName(QLatin1String(name));
+  spin->setRange(1, high);
+  return spin;
+}
+
+}  // namespace
+
 void PageSetupDialog::BuildPage(QWidget* tab) {
   auto* form = new QFormLayout(tab);
   paper_ = new QComboBox(tab);
@@ -182,24 +194,16 @@ void PageSetupDialog::BuildLabels(QWidget* tab) {
   auto* form = new QFormLayout(grid);
   label_width_ = Millimetres(grid, "ancho_etiqueta", report::kMinLabelMm, report::kMaxPageMm);
   label_height_ = Millimetres(grid, "alto_etiqueta", report::kMinLabelMm, report::kMaxPageMm);
-  columns_ = new QSpinBox(grid);
-  columns_->setObjectName(QStringLiteral("columnas"));
-  columns_->setRange(1, report::kMaxGrid);
-  rows_ = new QSpinBox(grid);
-  rows_->setObjectName(QStringLiteral("filas"));
-  rows_->setRange(1, report::kMaxGrid);
+  columns_ = Count(grid, "columnas", report::kMaxGrid);
+  rows_ = Count(grid, "filas", report::kMaxGrid);
   column_gap_ = Millimetres(grid, "separacion_columnas", 0, report::kMaxPageMm);
   row_gap_ = Millimetres(grid, "separacion_filas", 0, report::kMaxPageMm);
   order_ = new QComboBox(grid);
   order_->setObjectName(QStringLiteral("orden"));
   order_->addItems({QStringLiteral("A lo ancho y después hacia abajo"),
                     QStringLiteral("Hacia abajo y después a lo ancho")});
-  first_label_ = new QSpinBox(grid);
-  first_label_->setObjectName(QStringLiteral("primera_etiqueta"));
-  first_label_->setRange(1, report::kMaxFirstLabel);
-  label_count_ = new QSpinBox(grid);
-  label_count_->setObjectName(QStringLiteral("etiquetas_por_registro"));
-  label_count_->setRange(1, report::kMaxLabelCount);
+  first_label_ = Count(grid, "primera_etiqueta", report::kMaxFirstLabel);
+  label_count_ = Count(grid, "etiquetas_por_registro", report::kMaxLabelCount);
   form->addRow(QStringLiteral("An&cho de la etiqueta"), label_width_);
   form->addRow(QStringLiteral("Al&to de la etiqueta"), label_height_);
   form->addRow(QStringLiteral("Col&umnas"), columns_);
