@@ -19,6 +19,7 @@
 #include "designer/barcode_dialogs.h"
 #include "designer/canvas.h"
 #include "designer/designer_window.h"
+#include "designer_fixture.h"
 #include "engine/dataset/tzdbf.h"
 #include "report/layout_file.h"
 #include "report/report_support.h"
@@ -26,7 +27,6 @@
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
 #include "shell/report_designer.h"
-#include "ui_fixture.h"
 
 namespace rotu::ui::testing {
 namespace {
@@ -360,37 +360,17 @@ TEST_F(BarcodeDialogsTest, DataBoundDialogWithOneTableAndWithTwo) {
 
 // --- In the designer ---------------------------------------------------------------------------
 
-class BarcodeDesignerTest : public UiTest {
+class BarcodeDesignerTest : public DesignerFixture {
  protected:
-  void SetUp() override {
-    MakeDemoData(12);
-    main_ = std::make_unique<shell::MainWindow>(engine, app);
-    main_->FormCreate({});
-    tables_ = std::make_unique<shell::ComponentDesignTables>(*main_);
-  }
-  void TearDown() override {
-    window_.reset();
-    tables_.reset();
-    if (main_ != nullptr) main_->FormClose();
-    UiTest::TearDown();
-  }
+  void SetUp() override { StartTables(12); }
 
   // The designer as the program sets it up: the barcode dialogs open after an insert.
   ReportDesignerWindow& Open(const std::string& path) {
-    designer::DesignerOptions options;
-    options.tables = tables_.get();
-    options.open_folder = options.save_folder = app + "Reportes";
-    options.default_table = "TB_ARTICULOS";
-    options.template_folders = {};
+    designer::DesignerOptions options = Options();
     options.barcode_dialog = [this](Control* control, QWidget* parent) {
       return EditBarcodeControl(engine, tables_.get(), control, parent);
     };
-    window_ = std::make_unique<ReportDesignerWindow>(engine, options, nullptr);
-    EXPECT_TRUE(window_->Start(path, false)) << path;
-    window_->resize(1100, 760);
-    window_->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
-    return *window_;
+    return Show(options, path);
   }
 
   // Prints a saved layout to a PDF through the main window's report designer component, and
@@ -415,10 +395,6 @@ class BarcodeDesignerTest : public UiTest {
     std::sort(codes.begin(), codes.end());
     return codes;
   }
-
-  std::unique_ptr<shell::MainWindow> main_;
-  std::unique_ptr<shell::ComponentDesignTables> tables_;
-  std::unique_ptr<ReportDesignerWindow> window_;
 };
 
 TEST_F(BarcodeDesignerTest, PaletteKindsAreRegisteredByNumber) {

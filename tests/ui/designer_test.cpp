@@ -24,12 +24,12 @@
 #include "designer/designer_window.h"
 #include "designer/page_setup_dialog.h"
 #include "designer/property_panel.h"
+#include "designer_fixture.h"
 #include "report/layout_file.h"
 #include "report/report_support.h"
 #include "shell/design_tables.h"
 #include "shell/main_window.h"
 #include "shell/pos_tables.h"
-#include "ui_fixture.h"
 
 namespace rotu::ui::testing {
 namespace {
@@ -64,36 +64,11 @@ std::string TwoLabels() {
   return report::FormatLayout(layout);
 }
 
-class DesignerTest : public UiTest {
+class DesignerTest : public DesignerFixture {
  protected:
-  void SetUp() override {
-    MakeDemoData();
-    main_ = std::make_unique<shell::MainWindow>(engine, app);
-    main_->FormCreate({});
-    tables_ = std::make_unique<shell::ComponentDesignTables>(*main_);
-  }
-  void TearDown() override {
-    windows_.clear();
-    tables_.reset();
-    if (main_ != nullptr) main_->FormClose();
-    UiTest::TearDown();
-  }
+  void SetUp() override { StartTables(40); }
 
-  // A designer window on `path`, shown (not modal, so that the test drives it).
-  ReportDesignerWindow& Open(const std::string& path) {
-    designer::DesignerOptions options;
-    options.tables = tables_.get();
-    options.open_folder = options.save_folder = app + "Reportes";
-    options.default_table = "TB_ARTICULOS";
-    options.template_folders = {};
-    auto window = std::make_unique<ReportDesignerWindow>(engine, options, nullptr);
-    EXPECT_TRUE(window->Start(path, false)) << path;
-    window->resize(1100, 760);
-    window->show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    windows_.push_back(std::move(window));
-    return *windows_.back();
-  }
+  ReportDesignerWindow& Open(const std::string& path) { return Show(Options(), path); }
   ReportDesignerWindow& OpenTwoLabels() {
     WriteText(app + "Reportes/DOS.QRP", TwoLabels());
     return Open(app + "Reportes/DOS.QRP");
@@ -133,10 +108,6 @@ class DesignerTest : public UiTest {
     ASSERT_TRUE(a->isEnabled()) << action;
     a->trigger();
   }
-
-  std::unique_ptr<shell::MainWindow> main_;
-  std::unique_ptr<shell::ComponentDesignTables> tables_;
-  std::vector<std::unique_ptr<ReportDesignerWindow>> windows_;
 };
 
 TEST_F(DesignerTest, EveryControlKindInsertsFromThePaletteAndReadsBack) {
